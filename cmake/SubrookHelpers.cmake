@@ -1,0 +1,28 @@
+# Shared build rules for the project's own targets.
+
+set(SUBROOK_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+
+# subrook_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Creates the static library subrook_NAME with the alias subrook::NAME; the include root is src/.
+function(subrook_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(subrook_${name} STATIC ${ARG_SOURCES})
+  add_library(subrook::${name} ALIAS subrook_${name})
+  target_include_directories(subrook_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_compile_options(subrook_${name} PRIVATE ${SUBROOK_WARNINGS})
+  target_link_libraries(subrook_${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# subrook_test(NAME SOURCES ... LIBS ...)
+# A GoogleTest executable whose cases are registered with CTest one by one. Tests find their data
+# through SUBROOK_TEST_DATA and the real-world samples (when present) through SUBROOK_SHARED_FIXTURES.
+function(subrook_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${SUBROOK_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    SUBROOK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    SUBROOK_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace subrook {
+
+/// A source-language group: the legacy encodings customary for subtitles in those languages.
+/// The raw value is the display name ("Western European", …).
+class LanguageGroup {
+public:
+    enum Case : std::uint8_t {
+        western, central, cyrillic, greek, turkish, hebrew,
+        arabic, baltic, japanese, korean, chineseS, chineseT
+    };
+
+    constexpr LanguageGroup(Case c) : m_case(c) {}
+
+    /// All twelve groups in picker order.
+    static const std::array<LanguageGroup, 12>& allCases();
+    /// The group whose display name is exactly `raw`, or nothing.
+    static std::optional<LanguageGroup> fromRawValue(std::string_view raw);
+
+    Case kind() const { return m_case; }
+    std::string_view rawValue() const;
+    std::string_view id() const { return rawValue(); }
+    /// The group's encodings (ICU converter names) in the order tried; never empty.
+    std::vector<std::string> encodings() const;
+
+    friend constexpr bool operator==(LanguageGroup a, LanguageGroup b) { return a.m_case == b.m_case; }
+
+private:
+    Case m_case;
+};
+
+} // namespace subrook
