@@ -1,0 +1,89 @@
+#pragma once
+
+#include "fcpxml/fcp_project.h"
+#include "workflows/file_dialogs.h"
+#include "workflows/observers.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace subrook {
+
+/// State and actions of the Extract from FCPXML tab: load a document, save every captioned
+/// project into a folder or one project under a chosen name. No view code; every outcome is
+/// reported in `statusMessage`, never thrown. Belongs to one thread. `dialogs` must outlive it.
+class FCPXMLViewModel {
+public:
+    /// The observable fields; subscribers are told which one changed, and only on a real change.
+    enum class Field { projects, statusMessage, isDroppingFile };
+
+    /// The extensions the open panel allows, in this order.
+    static const std::vector<std::string>& openExtensions();
+    /// The prompt (confirm-button title) of the folder panel of Save All.
+    static constexpr std::string_view kSaveAllPrompt = "Save SRTs here";
+
+    struct Status {
+        static constexpr std::string_view noFile = "No file loaded.";
+        static constexpr std::string_view noProjects = "No projects with captions found.";
+        static constexpr std::string_view saveErrorPrefix = "Save error: ";
+    };
+
+    explicit FCPXMLViewModel(FileDialogs& dialogs);
+    FCPXMLViewModel(const FCPXMLViewModel&) = delete;
+    FCPXMLViewModel& operator=(const FCPXMLViewModel&) = delete;
+
+    /// Callbacks run synchronously after the field has its new value.
+    SubscriptionId subscribe(Observers<Field>::Callback callback) {
+        return m_observers.subscribe(std::move(callback));
+    }
+    void unsubscribe(SubscriptionId id) { m_observers.unsubscribe(id); }
+
+    /// The captioned projects of the last document loaded, in document order.
+    const std::vector<FCPProject>& projects() const { return m_projects; }
+    const std::string& statusMessage() const { return m_statusMessage; }
+    /// True while a dragged item hovers over the drop zone; written by the view only.
+    bool isDroppingFile() const { return m_isDroppingFile; }
+    void setIsDroppingFile(bool value);
+
+    /// Export level of the last document ("library", "event", "project"), nothing when it had
+    /// none or nothing was loaded. Not observable: it changes together with `projects`.
+    const std::optional<std::string>& detectedLevel() const { return m_detectedLevel; }
+    /// Captions of the last document that sat outside every project timeline.
+    std::int64_t droppedCaptions() const { return m_droppedCaptions; }
+
+    /// Asks for one .fcpxml file or .fcpxmld bundle and loads it; a cancel changes nothing.
+    void openFile();
+    /// Loads a dropped document; the caller has checked the extension.
+    void handleDrop(const std::filesystem::path& url);
+    /// Asks for a folder and writes every project there under `saveAllFileNames`.
+    void saveAll();
+    /// Asks where to save `project` (proposing its `srtFilename`) and writes it there.
+    void saveSingle(const FCPProject& project);
+
+    /// Whether a dropped path has an extension the tab accepts ("fcpxml" or "fcpxmld", any case).
+    static bool acceptsDrop(const std::filesystem::path& url);
+    /// The file names Save All uses for `projects`, in the same order: each `srtFilename` with
+    /// "/", "\\" and NUL made "_" (so nothing lands outside the folder), and a later duplicate
+    /// (ignoring ASCII letter case) numbered " (2)", " (3)" … before its ".srt".
+    static std::vector<std::string> saveAllFileNames(const std::vector<FCPProject>& projects);
+
+private:
+    void load(const std::filesystem::path& url);
+    void setStatusMessage(std::string value);
+    void setProjects(std::vector<FCPProject> value);
+
+    FileDialogs& m_dialogs;
+    Observers<Field> m_observers;
+
+    std::vector<FCPProject> m_projects;
+    std::string m_statusMessage{Status::noFile};
+    bool m_isDroppingFile = false;
+    std::optional<std::string> m_detectedLevel;
+    std::int64_t m_droppedCaptions = 0;
+};
+
+} // namespace subrook

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace subrook {
+
+/// Replaces a file's content all at once: the bytes go to a temporary file beside the target,
+/// are flushed to disk, and the temporary file is renamed over the target. A reader sees the old
+/// content or the new one, never a mix, and a failure leaves the old file as it was and no
+/// temporary file behind.
+struct SafeFileWriter {
+    /// Writes `bytes` to `target`. An existing target keeps its permission bits; a symbolic link is
+    /// kept and the file it points to is replaced. Returns an empty code on success.
+    static std::error_code write(const std::filesystem::path& target, std::string_view bytes);
+
+    /// A one-line, human-readable description of a write error, e.g. "Not a directory".
+    static std::string describe(const std::error_code& error);
+};
+
+} // namespace subrook

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "core/qc_warning.h"
+#include "encoding/language_group.h"
+#include "engine/processing_options.h"
+#include "workflows/file_dialogs.h"
+#include "workflows/observers.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace subrook {
+
+/// State and actions of the Correct SRT tab: load (with encoding detection or a language hint),
+/// correct, save. No view code; every outcome is reported in `statusMessage`, never thrown.
+/// Belongs to one thread (the window's main thread). `dialogs` must outlive the object.
+class SRTViewModel {
+public:
+    /// The observable fields; subscribers are told which one changed, and only on a real change.
+    enum class Field {
+        inputURL,
+        inputText,
+        outputText, // also covers entryCount()
+        statusMessage,
+        warnings,
+        needsEncodingHint,
+        selectedLanguage,
+        fixSyntax,
+        useOffset,
+        timeOffset,
+        doFPSConversion,
+        sourceFPS,
+        targetFPS,
+        dciFormat,
+    };
+
+    /// The only extension both panels allow.
+    static constexpr std::string_view kExtension = "srt";
+    /// Appended to the input's name without its extension to propose the output's name.
+    static constexpr std::string_view kCorrectedSuffix = "_corrected.srt";
+
+    /// The fixed status texts; the others are built from these prefixes.
+    struct Status {
+        static constexpr std::string_view ready = "Ready";
+        static constexpr std::string_view loadedPrefix = "Loaded: ";
+        static constexpr std::string_view needsHint =
+            "Encoding unknown — select source language and retry.";
+        static constexpr std::string_view readError = "Error reading file.";
+        static constexpr std::string_view stillFailed = "Still failed — try a different language.";
+        static constexpr std::string_view noInput = "No input.";
+        static constexpr std::string_view noSubtitles = "No subtitles found.";
+        static constexpr std::string_view nothingToSave = "Nothing to save.";
+        static constexpr std::string_view savedPrefix = "Saved: ";
+        static constexpr std::string_view saveErrorPrefix = "Save error: ";
+    };
+
+    explicit SRTViewModel(FileDialogs& dialogs);
+    SRTViewModel(const SRTViewModel&) = delete;
+    SRTViewModel& operator=(const SRTViewModel&) = delete;
+
+    /// Callbacks run synchronously after the field has its new value.
+    SubscriptionId subscribe(Observers<Field>::Callback callback) {
+        return m_observers.subscribe(std::move(callback));
+    }
+    void unsubscribe(SubscriptionId id) { m_observers.unsubscribe(id); }
+
+    /// The file last opened or dropped, also when it could not be read.
+    const std::optional<std::filesystem::path>& inputURL() const { return m_inputURL; }
+    /// The decoded input (UTF-8).
+    const std::string& inputText() const { return m_inputText; }
+    /// The corrected SRT text of the last run (UTF-8, LF, no byte-order mark).
+    const std::string& outputText() const { return m_outputText; }
+    /// The number of cues in `outputText`.
+    std::size_t entryCount() const { return m_entryCount; }
+    const std::string& statusMessage() const { return m_statusMessage; }
+    /// The warnings of the last run, in pipeline order.
+    const std::vector<QCWarning>& warnings() const { return m_warnings; }
+    /// True while the language picker and the retry button must be offered.
+    bool needsEncodingHint() const { return m_needsEncodingHint; }
+
+    LanguageGroup selectedLanguage() const { return m_selectedLanguage; }
+    bool fixSyntax() const { return m_fixSyntax; }
+    bool useOffset() const { return m_useOffset; }
+    /// Seconds, added to every time when `useOffset` is on.
+    double timeOffset() const { return m_timeOffset; }
+    bool doFPSConversion() const { return m_doFPSConversion; }
+    FrameRate sourceFPS() const { return m_sourceFPS; }
+    FrameRate targetFPS() const { return m_targetFPS; }
+    DCIFormat dciFormat() const { return m_dciFormat; }
+
+    // The options are the user's: the actions read them and never write them.
+    void setSelectedLanguage(LanguageGroup value);
+    void setFixSyntax(bool value);
+    void setUseOffset(bool value);
+    void setTimeOffset(double value);
+    void setDoFPSConversion(bool value);
+    void setSourceFPS(FrameRate value);
+    void setTargetFPS(FrameRate value);
+    void setDciFormat(DCIFormat value);
+
+    /// Asks for one .srt file and loads it; a cancel changes nothing.
+    void openFile();
+    /// Loads a dropped file; the caller has checked the extension.
+    void handleDrop(const std::filesystem::path& url);
+    /// Decodes `inputURL` again with the encodings of `selectedLanguage`; nothing without a file.
+    void retryWithEncodingHint();
+    /// Reads `inputText` into cues, corrects them with the current options, and replaces
+    /// `outputText` and `warnings`.
+    void process();
+    /// Asks where to save (proposing NAME_corrected.srt) and replaces that file with
+    /// `outputText` in one step; a failed write leaves any earlier file intact.
+    void saveFile();
+
+    /// Whether a dropped path has the extension the tab accepts ("srt" in any letter case).
+    static bool acceptsDrop(const std::filesystem::path& url);
+    /// The file name proposed for saving the corrected text of `input`.
+    static std::string proposedOutputName(const std::filesystem::path& input);
+
+private:
+    void loadFrom(const std::filesystem::path& url);
+    void setStatusMessage(std::string value);
+    void setInputText(std::string value);
+    void setNeedsEncodingHint(bool value);
+
+    FileDialogs& m_dialogs;
+    Observers<Field> m_observers;
+
+    std::optional<std::filesystem::path> m_inputURL;
+    std::string m_inputText;
+    std::string m_outputText;
+    std::size_t m_entryCount = 0;
+    std::string m_statusMessage{Status::ready};
+    std::vector<QCWarning> m_warnings;
+    bool m_needsEncodingHint = false;
+    LanguageGroup m_selectedLanguage = LanguageGroup::western;
+    bool m_fixSyntax = true;
+    bool m_useOffset = false;
+    double m_timeOffset = 0.0;
+    bool m_doFPSConversion = false;
+    FrameRate m_sourceFPS = FrameRate::fps24;
+    FrameRate m_targetFPS = FrameRate::fps25;
+    DCIFormat m_dciFormat = DCIFormat::none;
+};
+
+} // namespace subrook
