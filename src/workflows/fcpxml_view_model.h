@@ -30,6 +30,8 @@ public:
         static constexpr std::string_view noFile = "No file loaded.";
         static constexpr std::string_view noProjects = "No projects with captions found.";
         static constexpr std::string_view saveErrorPrefix = "Save error: ";
+        /// Ends the Save All status when some files could not be written (after " · ⚠️ " + K).
+        static constexpr std::string_view notWrittenSuffix = " could not be written.";
     };
 
     explicit FCPXMLViewModel(FileDialogs& dialogs);

@@ -1,0 +1,229 @@
+#include "workflows/srt_view_model.h"
+
+#include "core/srt_parser.h"
+#include "core/srt_writer.h"
+#include "encoding/encoding_loader.h"
+#include "engine/srt_processor.h"
+#include "workflows/safe_file_writer.h"
+
+#include <utility>
+
+namespace subrook {
+namespace {
+
+const std::vector<std::string>& srtExtensions() {
+    static const std::vector<std::string> extensions{std::string(SRTViewModel::kExtension)};
+    return extensions;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes `value` into `field` and reports whether it changed, so that only real changes notify.
+template <typename T> bool assign(T& field, T value) {
+    if (field == value) {
+        return false;
+    }
+    field = std::move(value);
+    return true;
+}
+
+} // namespace
+
+SRTViewModel::SRTViewModel(FileDialogs& dialogs) : m_dialogs(dialogs) {}
+
+void SRTViewModel::setStatusMessage(std::string value) {
+    if (assign(m_statusMessage, std::move(value))) {
+        m_observers.notify(Field::statusMessage);
+    }
+}
+
+void SRTViewModel::setInputText(std::string value) {
+    if (assign(m_inputText, std::move(value))) {
+        m_observers.notify(Field::inputText);
+    }
+}
+
+void SRTViewModel::setNeedsEncodingHint(bool value) {
+    if (assign(m_needsEncodingHint, value)) {
+        m_observers.notify(Field::needsEncodingHint);
+    }
+}
+
+void SRTViewModel::setSelectedLanguage(LanguageGroup value) {
+    if (assign(m_selectedLanguage, value)) {
+        m_observers.notify(Field::selectedLanguage);
+    }
+}
+
+void SRTViewModel::setFixSyntax(bool value) {
+    if (assign(m_fixSyntax, value)) {
+        m_observers.notify(Field::fixSyntax);
+    }
+}
+
+void SRTViewModel::setUseOffset(bool value) {
+    if (assign(m_useOffset, value)) {
+        m_observers.notify(Field::useOffset);
+    }
+}
+
+void SRTViewModel::setTimeOffset(double value) {
+    if (assign(m_timeOffset, value)) {
+        m_observers.notify(Field::timeOffset);
+    }
+}
+
+void SRTViewModel::setDoFPSConversion(bool value) {
+    if (assign(m_doFPSConversion, value)) {
+        m_observers.notify(Field::doFPSConversion);
+    }
+}
+
+void SRTViewModel::setSourceFPS(FrameRate value) {
+    if (assign(m_sourceFPS, value)) {
+        m_observers.notify(Field::sourceFPS);
+    }
+}
+
+void SRTViewModel::setTargetFPS(FrameRate value) {
+    if (assign(m_targetFPS, value)) {
+        m_observers.notify(Field::targetFPS);
+    }
+}
+
+void SRTViewModel::setDciFormat(DCIFormat value) {
+    if (assign(m_dciFormat, value)) {
+        m_observers.notify(Field::dciFormat);
+    }
+}
+
+void SRTViewModel::openFile() {
+    if (auto url = m_dialogs.chooseFileToOpen(srtExtensions())) {
+        loadFrom(*url);
+    }
+}
+
+void SRTViewModel::handleDrop(const std::filesystem::path& url) { loadFrom(url); }
+
+void SRTViewModel::loadFrom(const std::filesystem::path& url) {
+    // The retry needs the file even when it could not be decoded, so it is kept first.
+    if (assign(m_inputURL, std::optional(url))) {
+        m_observers.notify(Field::inputURL);
+    }
+    LoadResult result = EncodingLoader::load(url);
+    switch (result.kind) {
+    case LoadResult::Kind::success:
+        setInputText(std::move(result.text));
+        setNeedsEncodingHint(false);
+        setStatusMessage(std::string(Status::loadedPrefix) + url.filename().string());
+        break;
+    case LoadResult::Kind::needsHint:
+        setNeedsEncodingHint(true);
+        setStatusMessage(std::string(Status::needsHint));
+        break;
+    case LoadResult::Kind::fallback: // automatic detection never falls back
+    case LoadResult::Kind::failed:
+        setStatusMessage(std::string(Status::readError));
+        break;
+    }
+}
+
+void SRTViewModel::retryWithEncodingHint() {
+    if (!m_inputURL) {
+        return;
+    }
+    LoadResult result = EncodingLoader::load(*m_inputURL, m_selectedLanguage);
+    const std::string group(m_selectedLanguage.rawValue());
+    switch (result.kind) {
+    case LoadResult::Kind::success:
+        setInputText(std::move(result.text));
+        setNeedsEncodingHint(false);
+        setStatusMessage("Loaded with " + group + " encoding.");
+        break;
+    case LoadResult::Kind::fallback:
+        setInputText(std::move(result.text));
+        setNeedsEncodingHint(false);
+        setStatusMessage("⚠️ Could not match encoding for " + group +
+                         " — loaded with ISO Latin-1 fallback. Text may be garbled.");
+        break;
+    case LoadResult::Kind::needsHint:
+    case LoadResult::Kind::failed:
+        setStatusMessage(std::string(Status::stillFailed));
+        break;
+    }
+}
+
+void SRTViewModel::process() {
+    if (m_inputText.empty()) {
+        setStatusMessage(std::string(Status::noInput));
+        return;
+    }
+    std::vector<Subtitle> cues = SRTParser::parse(m_inputText);
+    if (cues.empty()) {
+        setStatusMessage(std::string(Status::noSubtitles));
+        return;
+    }
+    std::optional<FrameRate> source;
+    std::optional<FrameRate> target;
+    if (m_doFPSConversion) {
+        source = m_sourceFPS;
+        target = m_targetFPS;
+    }
+    SRTProcessor::Result result = SRTProcessor::process(
+        std::move(cues), m_fixSyntax, m_useOffset, m_timeOffset, source, target, m_dciFormat);
+
+    m_entryCount = result.subtitles.size();
+    if (assign(m_outputText, SRTWriter::serialize(result.subtitles))) {
+        m_observers.notify(Field::outputText);
+    }
+    // Warnings have no equality (each has its own id): a new run is a change unless both are empty.
+    const bool warningsChanged = !(m_warnings.empty() && result.warnings.empty());
+    m_warnings = std::move(result.warnings);
+    if (warningsChanged) {
+        m_observers.notify(Field::warnings);
+    }
+
+    std::string status = std::to_string(m_entryCount) + " entries · ";
+    status += m_warnings.empty() ? std::string("No issues")
+                                 : std::to_string(m_warnings.size()) + " warning(s)";
+    setStatusMessage(std::move(status));
+}
+
+void SRTViewModel::saveFile() {
+    if (m_outputText.empty()) {
+        setStatusMessage(std::string(Status::nothingToSave));
+        return;
+    }
+    const std::string proposed = m_inputURL ? proposedOutputName(*m_inputURL) : std::string();
+    const auto target = m_dialogs.chooseSaveLocation(srtExtensions(), proposed);
+    if (!target) {
+        return;
+    }
+    if (const std::error_code error = SafeFileWriter::write(*target, m_outputText)) {
+        setStatusMessage(std::string(Status::saveErrorPrefix) + SafeFileWriter::describe(error));
+        return;
+    }
+    setStatusMessage(std::string(Status::savedPrefix) + target->filename().string());
+}
+
+bool SRTViewModel::acceptsDrop(const std::filesystem::path& url) {
+    const std::string extension = url.extension().string();
+    return extension.size() > 1 && equalsIgnoringAsciiCase(extension.substr(1), kExtension);
+}
+
+std::string SRTViewModel::proposedOutputName(const std::filesystem::path& input) {
+    return input.stem().string() + std::string(kCorrectedSuffix);
+}
+
+} // namespace subrook
