@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +16,18 @@ namespace subrook {
 class LanguageGroup {
 public:
     enum Case : std::uint8_t {
-        western, central, cyrillic, greek, turkish, hebrew,
-        arabic, baltic, japanese, korean, chineseS, chineseT
+        western,
+        central,
+        cyrillic,
+        greek,
+        turkish,
+        hebrew,
+        arabic,
+        baltic,
+        japanese,
+        korean,
+        chineseS,
+        chineseT
     };
 
     constexpr LanguageGroup(Case c) : m_case(c) {}
@@ -31,10 +43,19 @@ public:
     /// The group's encodings (ICU converter names) in the order tried; never empty.
     std::vector<std::string> encodings() const;
 
-    friend constexpr bool operator==(LanguageGroup a, LanguageGroup b) { return a.m_case == b.m_case; }
+    friend constexpr bool operator==(LanguageGroup a, LanguageGroup b) {
+        return a.m_case == b.m_case;
+    }
 
 private:
     Case m_case;
 };
 
 } // namespace subrook
+
+/// Groups hash as their plain enumeration value.
+template <> struct std::hash<subrook::LanguageGroup> {
+    std::size_t operator()(subrook::LanguageGroup g) const noexcept {
+        return std::hash<int>{}(static_cast<int>(g.kind()));
+    }
+};
