@@ -2,7 +2,6 @@
 
 #include "core/srt_parser.h"
 #include "core/srt_writer.h"
-#include "encoding/encoding_loader.h"
 #include "engine/srt_processor.h"
 #include "workflows/safe_file_writer.h"
 
@@ -40,7 +39,8 @@ template <typename T> bool assign(T& field, T value) {
 
 } // namespace
 
-SRTViewModel::SRTViewModel(FileDialogs& dialogs) : m_dialogs(dialogs) {}
+SRTViewModel::SRTViewModel(FileDialogs& dialogs, Decoder decoder)
+    : m_dialogs(dialogs), m_decoder(std::move(decoder)) {}
 
 void SRTViewModel::setStatusMessage(std::string value) {
     if (assign(m_statusMessage, std::move(value))) {
@@ -121,7 +121,7 @@ void SRTViewModel::loadFrom(const std::filesystem::path& url) {
     if (assign(m_inputURL, std::optional(url))) {
         m_observers.notify(Field::inputURL);
     }
-    LoadResult result = EncodingLoader::load(url);
+    LoadResult result = m_decoder.automatic(url);
     switch (result.kind) {
     case LoadResult::Kind::success:
         setInputText(std::move(result.text));
@@ -143,7 +143,7 @@ void SRTViewModel::retryWithEncodingHint() {
     if (!m_inputURL) {
         return;
     }
-    LoadResult result = EncodingLoader::load(*m_inputURL, m_selectedLanguage);
+    LoadResult result = m_decoder.hinted(*m_inputURL, m_selectedLanguage);
     const std::string group(m_selectedLanguage.rawValue());
     switch (result.kind) {
     case LoadResult::Kind::success:

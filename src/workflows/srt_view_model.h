@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/qc_warning.h"
+#include "encoding/encoding_loader.h"
 #include "encoding/language_group.h"
 #include "engine/processing_options.h"
 #include "workflows/file_dialogs.h"
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +60,18 @@ public:
         static constexpr std::string_view saveErrorPrefix = "Save error: ";
     };
 
-    explicit SRTViewModel(FileDialogs& dialogs);
+    /// How files are read and decoded. The default is the encoding loader; tests replace it to
+    /// reach outcomes that no file on disk produces (automatic detection needing a hint).
+    struct Decoder {
+        std::function<LoadResult(const std::filesystem::path&)> automatic =
+            [](const std::filesystem::path& url) { return EncodingLoader::load(url); };
+        std::function<LoadResult(const std::filesystem::path&, LanguageGroup)> hinted =
+            [](const std::filesystem::path& url, LanguageGroup hint) {
+                return EncodingLoader::load(url, hint);
+            };
+    };
+
+    explicit SRTViewModel(FileDialogs& dialogs, Decoder decoder = {});
     SRTViewModel(const SRTViewModel&) = delete;
     SRTViewModel& operator=(const SRTViewModel&) = delete;
 
@@ -127,6 +140,7 @@ private:
     void setNeedsEncodingHint(bool value);
 
     FileDialogs& m_dialogs;
+    Decoder m_decoder;
     Observers<Field> m_observers;
 
     std::optional<std::filesystem::path> m_inputURL;
