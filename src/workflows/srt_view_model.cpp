@@ -39,6 +39,8 @@ template <typename T> bool assign(T& field, T value) {
 
 } // namespace
 
+SRTViewModel::SRTViewModel(FileDialogs& dialogs) : SRTViewModel(dialogs, Decoder{}) {}
+
 SRTViewModel::SRTViewModel(FileDialogs& dialogs, Decoder decoder)
     : m_dialogs(dialogs), m_decoder(std::move(decoder)) {}
 

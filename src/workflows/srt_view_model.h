@@ -71,7 +71,8 @@ public:
             };
     };
 
-    explicit SRTViewModel(FileDialogs& dialogs, Decoder decoder = {});
+    explicit SRTViewModel(FileDialogs& dialogs);
+    SRTViewModel(FileDialogs& dialogs, Decoder decoder);
     SRTViewModel(const SRTViewModel&) = delete;
     SRTViewModel& operator=(const SRTViewModel&) = delete;
 
