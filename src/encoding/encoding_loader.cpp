@@ -164,35 +164,54 @@ ByteOrder unmarkedUtf16Order(std::string_view bytes) {
     return ByteOrder::none;
 }
 
+// What the automatic list looks at before choosing converters, gathered in one pass.
+struct Sniff {
+    bool utf16Mark = false;
+    ByteOrder unmarkedUtf16 = ByteOrder::none;
+};
+
+Sniff sniff(std::string_view bytes) {
+    Sniff s;
+    s.utf16Mark = hasUtf16ByteOrderMark(bytes);
+    if (!s.utf16Mark)
+        s.unmarkedUtf16 = unmarkedUtf16Order(bytes);
+    return s;
+}
+
 // One entry of the automatic list: picks the converter to try for these bytes, or declines.
-using ConverterChoice = const char* (*)(std::string_view bytes);
+using ConverterChoice = const char* (*)(const Sniff& sniff);
+
+// UTF-8, unless the bytes show the pattern of unmarked UTF-16. UTF-16 text whose bytes all stay
+// below 0x80 (ASCII, most of Cyrillic) is also valid UTF-8, one NUL beside every character, and
+// would never reach the UTF-16 entries otherwise. UTF-8 subtitles hold no NUL bytes.
+const char* utf8Choice(const Sniff& s) {
+    return s.unmarkedUtf16 == ByteOrder::none ? "UTF-8" : nullptr;
+}
 
 // "Unicode": UTF-16 with a byte-order mark in either order, or unmarked little-endian UTF-16.
 // ICU's generic UTF-16 converter takes the order from the mark and drops the mark itself, so
 // such text starts without U+FEFF (a UTF-8 mark, by contrast, stays in the text as U+FEFF).
-const char* unicodeChoice(std::string_view bytes) {
-    if (hasUtf16ByteOrderMark(bytes))
+const char* unicodeChoice(const Sniff& s) {
+    if (s.utf16Mark)
         return "UTF-16";
-    return unmarkedUtf16Order(bytes) == ByteOrder::little ? "UTF-16LE" : nullptr;
+    return s.unmarkedUtf16 == ByteOrder::little ? "UTF-16LE" : nullptr;
 }
 
 // "UTF-16": unmarked big-endian UTF-16. Marked text was already tried by the entry before with
 // the same converter, which gave the only answer it can give.
-const char* utf16Choice(std::string_view bytes) {
-    if (hasUtf16ByteOrderMark(bytes))
-        return nullptr;
-    return unmarkedUtf16Order(bytes) == ByteOrder::big ? "UTF-16BE" : nullptr;
+const char* utf16Choice(const Sniff& s) {
+    return s.unmarkedUtf16 == ByteOrder::big ? "UTF-16BE" : nullptr;
 }
 
 const std::array<ConverterChoice, 6>& autoEncodings() {
     // Built once; initialisation of a function-local static is thread-safe.
     static const std::array<ConverterChoice, 6> kList{
-        [](std::string_view) -> const char* { return "UTF-8"; },
+        utf8Choice,
         unicodeChoice,
         utf16Choice,
-        [](std::string_view) -> const char* { return "windows-1252"; },
-        [](std::string_view) -> const char* { return "ISO-8859-1"; },
-        [](std::string_view) -> const char* { return "ISO-8859-2"; },
+        [](const Sniff&) -> const char* { return "windows-1252"; },
+        [](const Sniff&) -> const char* { return "ISO-8859-1"; },
+        [](const Sniff&) -> const char* { return "ISO-8859-2"; },
     };
     return kList;
 }
@@ -218,8 +237,9 @@ LoadResult EncodingLoader::load(const fs::path& url) {
         const std::optional<std::string> bytes = readWhole(url);
         if (!bytes)
             return LoadResult::failed();
+        const Sniff s = sniff(*bytes);
         for (const ConverterChoice choose : autoEncodings()) {
-            const char* converter = choose(*bytes);
+            const char* converter = choose(s);
             if (converter == nullptr)
                 continue;
             std::optional<std::string> text = decode(*bytes, converter);
