@@ -21,12 +21,17 @@ public:
     FCPXMLParser& operator=(const FCPXMLParser&) = delete;
 
     /// Reads the document; never fails. Unreadable or malformed input yields the projects that
-    /// were complete before the problem (possibly none).
+    /// were complete before the problem (possibly none). A path ending in ".fcpxmld" (exact case)
+    /// is a bundle: its NAME.fcpxml is read, else its Info.fcpxml. The file is read in chunks,
+    /// so memory does not grow with its size beyond the captions kept; no DTD or external entity
+    /// is ever loaded.
     std::vector<FCPProject> parse(const std::filesystem::path& url);
 
-    /// "library", "event", "project", or nothing when none of them was met.
+    /// "library" when the document holds more than one event, otherwise the first of "event"
+    /// and "project" met; nothing when none of them was met.
     const std::optional<std::string>& detectedLevel() const;
-    /// Captions that could not be placed in any project's timeline.
+    /// Enabled captions that could not be placed in any project's timeline (inside compound or
+    /// multicam clip definitions, or outside every project).
     std::int64_t droppedCaptions() const;
 
     /// Short frame-rate label for a frame duration in seconds ("23.976", "25", or "%.3g").
