@@ -10,7 +10,17 @@ namespace subrook {
 /// A frame rate between which cue times can be converted. Identity is the raw value.
 class FrameRate {
 public:
-    enum Case : std::uint8_t { fps23976, fps24, fps25, fps2997, fps30, fps48, fps50, fps5994, fps60 };
+    enum Case : std::uint8_t {
+        fps23976,
+        fps24,
+        fps25,
+        fps2997,
+        fps30,
+        fps48,
+        fps50,
+        fps5994,
+        fps60
+    };
 
     constexpr FrameRate(Case c) : m_case(c) {}
 
@@ -22,7 +32,8 @@ public:
     Case kind() const { return m_case; }
     std::string_view rawValue() const;
     std::string_view id() const { return rawValue(); }
-    /// Frames per second; the NTSC rates are the exact quotients 24000/1001, 30000/1001, 60000/1001.
+    /// Frames per second; the NTSC rates are the exact quotients 24000/1001, 30000/1001,
+    /// 60000/1001.
     double value() const;
     /// The picker text, e.g. "25 (PAL)".
     std::string_view label() const;

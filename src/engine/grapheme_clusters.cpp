@@ -1,0 +1,113 @@
+#include "engine/grapheme_clusters.h"
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+namespace subrook::graphemes {
+
+namespace {
+
+// Creating a character break iterator loads and compiles rule data (tens of microseconds), far
+// more than counting a subtitle line. One prototype is built once; every thread works on its own
+// clone because an iterator carries its position and text.
+icu::BreakIterator* threadIterator() {
+    static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            it.reset();
+        return it;
+    }();
+    thread_local const std::unique_ptr<icu::BreakIterator> mine(prototype ? prototype->clone()
+                                                                          : nullptr);
+    return mine.get();
+}
+
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// In ASCII text every character is a cluster of its own except LF after CR: no ASCII character
+// is Extend, SpacingMark, ZWJ, Prepend, Hangul or a regional indicator.
+template <typename Visit> void asciiBoundaries(std::string_view text, Visit visit) {
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (!(text[i - 1] == '\r' && text[i] == '\n'))
+            visit(i);
+    }
+}
+
+// Without ICU data (never on a proper installation) the best remaining answer is one cluster per
+// scalar value; a bad byte counts as one.
+template <typename Visit> void scalarBoundaries(std::string_view text, Visit visit) {
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            visit(i);
+    }
+}
+
+template <typename Visit> void icuBoundaries(std::string_view text, Visit visit) {
+    icu::BreakIterator* it = threadIterator();
+    // The iterator reports positions as 32-bit integers.
+    if (it == nullptr || text.size() > static_cast<std::size_t>(INT32_MAX)) {
+        scalarBoundaries(text, visit);
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUTF8(&ut, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    it->setText(&ut, status);
+    if (U_FAILURE(status)) {
+        utext_close(&ut);
+        scalarBoundaries(text, visit);
+        return;
+    }
+    it->first();
+    for (std::int32_t pos = it->next(); pos != icu::BreakIterator::DONE; pos = it->next()) {
+        if (static_cast<std::size_t>(pos) < text.size())
+            visit(static_cast<std::size_t>(pos));
+    }
+    utext_close(&ut);
+}
+
+// Calls visit(offset) for every boundary strictly inside the text, in ascending order.
+template <typename Visit> void innerBoundaries(std::string_view text, Visit visit) {
+    if (isAscii(text))
+        asciiBoundaries(text, visit);
+    else
+        icuBoundaries(text, visit);
+}
+
+} // namespace
+
+std::size_t count(std::string_view text) {
+    if (text.empty())
+        return 0;
+    std::size_t n = 1;
+    innerBoundaries(text, [&n](std::size_t) { ++n; });
+    return n;
+}
+
+void boundaries(std::string_view text, std::vector<std::size_t>& out) {
+    out.clear();
+    if (text.empty())
+        return;
+    out.push_back(0);
+    innerBoundaries(text, [&out](std::size_t pos) { out.push_back(pos); });
+    out.push_back(text.size());
+}
+
+bool isPrepend(char32_t c) {
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) ==
+           U_GCB_PREPEND;
+}
+
+} // namespace subrook::graphemes

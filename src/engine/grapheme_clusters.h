@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+// Extended grapheme clusters (user-perceived characters) of UTF-8 text. Internal to the engine.
+namespace subrook::graphemes {
+
+/// Number of extended grapheme clusters in `text`. Bytes that are not valid UTF-8 count as
+/// U+FFFD replacement characters.
+std::size_t count(std::string_view text);
+
+/// Replaces `out` by the cluster boundaries of `text` as byte offsets in ascending order: 0, every
+/// boundary inside, and text.size(). Empty for empty text.
+void boundaries(std::string_view text, std::vector<std::size_t>& out);
+
+/// True when the scalar value has Grapheme_Cluster_Break=Prepend: it joins whatever follows it
+/// (other than a control character) into one cluster.
+bool isPrepend(char32_t c);
+
+} // namespace subrook::graphemes

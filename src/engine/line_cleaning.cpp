@@ -1,0 +1,263 @@
+#include "engine/line_cleaning.h"
+
+#include "core/text.h"
+#include "engine/grapheme_clusters.h"
+#include "engine/italic_tags.h"
+#include "engine/srt_processor.h"
+
+#include <array>
+#include <cstring>
+
+namespace subrook {
+
+namespace cleaning {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+struct Entity {
+    std::string_view text;
+    std::string_view replacement;
+};
+
+// Applied row by row, each on the result of the one before: "&amp;lt;" thus becomes "<".
+constexpr std::array<Entity, 7> kEntities = {{
+    {"&amp;", "&"},
+    {"&lt;", "<"},
+    {"&gt;", ">"},
+    {"&apos;", "'"},
+    {"&#39;", "'"},
+    {"&quot;", "\""},
+    {"&nbsp;", " "},
+}};
+
+// Stand-ins for the italic tags while every other tag is stripped: U+00A7, O or C, U+00A7.
+constexpr std::string_view kOpenPlaceholder = "\u00A7O\u00A7";
+constexpr std::string_view kClosePlaceholder = "\u00A7C\u00A7";
+constexpr std::string_view kSectionSign = "\u00A7";
+
+// Exact, case-sensitive replacement of every occurrence of `from`, left to right and without
+// overlaps; the replacement text is never searched again.
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+    std::size_t pos = s.find(from);
+    if (pos == npos)
+        return;
+    if (to.size() <= from.size()) {
+        // Shrinking: compact in place, the write position never passes the read position.
+        std::size_t write = pos;
+        std::size_t read = pos;
+        while (pos != npos) {
+            std::memmove(s.data() + write, s.data() + read, pos - read);
+            write += pos - read;
+            std::memcpy(s.data() + write, to.data(), to.size());
+            write += to.size();
+            read = pos + from.size();
+            pos = s.find(from, read);
+        }
+        std::memmove(s.data() + write, s.data() + read, s.size() - read);
+        write += s.size() - read;
+        s.resize(write);
+        return;
+    }
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    std::size_t read = 0;
+    while (pos != npos) {
+        out.append(s, read, pos - read);
+        out.append(to);
+        read = pos + from.size();
+        pos = s.find(from, read);
+    }
+    out.append(s, read);
+    s.swap(out);
+}
+
+// Removes every match of \{[^}]*\}: from an opening brace to the first closing brace after it.
+// Once an opening brace has no closing brace after it, no later one has either.
+void removeBraceBlocks(std::string& s) {
+    std::size_t write = 0;
+    std::size_t read = 0;
+    while (read < s.size()) {
+        if (s[read] == '{') {
+            const std::size_t close = s.find('}', read + 1);
+            if (close == npos)
+                break;
+            read = close + 1;
+            continue;
+        }
+        s[write++] = s[read++];
+    }
+    std::memmove(s.data() + write, s.data() + read, s.size() - read);
+    s.resize(write + (s.size() - read));
+}
+
+bool isLetterI(char c) {
+    return c == 'i' || c == 'I';
+}
+
+// Replaces "<i>" by the opening and "</i>" by the closing placeholder, ignoring the case of the
+// letter. Doing both in one pass equals doing them one after the other: the two tags cannot
+// overlap, and the placeholders contain none of the tags' characters.
+void protectItalics(std::string& s) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    std::size_t read = 0;
+    for (std::size_t pos = s.find('<'); pos != npos; pos = s.find('<', pos)) {
+        const std::string_view rest = std::string_view(s).substr(pos);
+        std::string_view placeholder;
+        std::size_t length = 0;
+        if (rest.size() >= 3 && isLetterI(rest[1]) && rest[2] == '>') {
+            placeholder = kOpenPlaceholder;
+            length = 3;
+        } else if (rest.size() >= 4 && rest[1] == '/' && isLetterI(rest[2]) && rest[3] == '>') {
+            placeholder = kClosePlaceholder;
+            length = 4;
+        } else {
+            ++pos;
+            continue;
+        }
+        out.append(s, read, pos - read);
+        out.append(placeholder);
+        pos += length;
+        read = pos;
+    }
+    if (read == 0 && out.empty())
+        return;
+    out.append(s, read);
+    s.swap(out);
+}
+
+// Removes every match of <[^>]+>: a '<', at least one character other than '>', and the first
+// '>' after them. "<>" is not a tag; a '<' without a later '>' ends the search, since no later
+// '<' has one either.
+void stripTags(std::string& s) {
+    std::size_t write = 0;
+    std::size_t read = 0;
+    while (read < s.size()) {
+        if (s[read] == '<' && read + 1 < s.size() && s[read + 1] != '>') {
+            const std::size_t close = s.find('>', read + 2);
+            if (close == npos)
+                break;
+            read = close + 1;
+            continue;
+        }
+        s[write++] = s[read++];
+    }
+    std::memmove(s.data() + write, s.data() + read, s.size() - read);
+    s.resize(write + (s.size() - read));
+}
+
+// Drops every scalar below U+0020 (in UTF-8 these are exactly the bytes below 0x20), then turns
+// every run of spaces into one space, which is where repeatedly replacing "  " by " " ends.
+void dropControlsAndCollapseSpaces(std::string& s) {
+    std::size_t write = 0;
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            continue;
+        if (c == ' ' && write > 0 && s[write - 1] == ' ')
+            continue;
+        s[write++] = c;
+    }
+    s.resize(write);
+}
+
+void trimInPlace(std::string& s) {
+    const std::string_view kept = trimWhitespace(s);
+    const std::size_t begin = static_cast<std::size_t>(kept.data() - s.data());
+    s.erase(begin + kept.size());
+    s.erase(0, begin);
+}
+
+} // namespace
+
+void cleanInPlace(std::string& line) {
+    if (line.find('&') != npos) {
+        for (const Entity& entity : kEntities)
+            replaceAll(line, entity.text, entity.replacement);
+    }
+    if (line.find('{') != npos)
+        removeBraceBlocks(line);
+    if (line.find('<') != npos) {
+        protectItalics(line);
+        stripTags(line);
+    }
+    if (line.find(kSectionSign) != npos) {
+        // In this order: in "§C§O§" only the opening placeholder is found.
+        replaceAll(line, kOpenPlaceholder, italic::kOpen);
+        replaceAll(line, kClosePlaceholder, italic::kClose);
+    }
+    dropControlsAndCollapseSpaces(line);
+    trimInPlace(line);
+}
+
+} // namespace cleaning
+
+std::string SRTProcessor::cleanLine(std::string_view line) {
+    std::string result(line);
+    cleaning::cleanInPlace(result);
+    return result;
+}
+
+std::string SRTProcessor::balanceTags(std::string_view line) {
+    auto countOf = [line](std::string_view tag) {
+        std::size_t n = 0;
+        for (std::size_t pos = line.find(tag); pos != std::string_view::npos;
+             pos = line.find(tag, pos + tag.size()))
+            ++n;
+        return n;
+    };
+    const std::size_t opening = countOf(italic::kOpen);
+    const std::size_t closing = countOf(italic::kClose);
+    std::string result;
+    result.reserve(line.size() + italic::kClose.size());
+    if (closing < opening) {
+        result.append(line);
+        result.append(italic::kClose);
+    } else if (opening < closing) {
+        result.append(italic::kOpen);
+        result.append(line);
+    } else {
+        result.append(line);
+    }
+    return result;
+}
+
+std::size_t SRTProcessor::visLen(std::string_view line) {
+    // Pure ASCII needs no segmentation: every character is a cluster of its own except a line
+    // feed right after a carriage return (once the tags are gone).
+    std::size_t kept = 0;
+    std::size_t crlfPairs = 0;
+    char previous = 0;
+    std::size_t pos = 0;
+    for (; pos < line.size(); ++pos) {
+        const char c = line[pos];
+        if (static_cast<unsigned char>(c) >= 0x80)
+            break;
+        if (c == '<') {
+            if (const std::size_t tag = italic::tagAt(line, pos)) {
+                pos += tag - 1;
+                continue;
+            }
+        }
+        if (c == '\n' && previous == '\r')
+            ++crlfPairs;
+        previous = c;
+        ++kept;
+    }
+    if (pos == line.size())
+        return kept - crlfPairs;
+
+    thread_local std::string stripped;
+    stripped.clear();
+    for (pos = 0; pos < line.size();) {
+        if (const std::size_t tag = line[pos] == '<' ? italic::tagAt(line, pos) : 0) {
+            pos += tag;
+            continue;
+        }
+        stripped.push_back(line[pos++]);
+    }
+    return graphemes::count(stripped);
+}
+
+} // namespace subrook
