@@ -142,8 +142,9 @@ enum class ByteOrder { none, little, big };
 // numbers, timings, "-->", line breaks), whose characters are `xx 00` pairs in little-endian and
 // `00 xx` in big-endian, while single-byte text holds no zero bytes at all. So a byte order is
 // taken only when at least a quarter of the pairs show its pattern and the opposite pattern is
-// under a quarter as frequent. Chinese or Cyrillic UTF-16 subtitles still show well over a third
-// of such pairs through their timing lines alone; a file of only CJK text without a mark fails.
+// under a quarter as frequent. Chinese or Cyrillic UTF-16 subtitles still show 40 % or more of
+// such pairs through their numbers, timings and spaces; a file of only CJK text without a mark
+// has none and fails.
 ByteOrder unmarkedUtf16Order(std::string_view bytes) {
     if (bytes.empty() || bytes.size() % 2 != 0)
         return ByteOrder::none;

@@ -21,11 +21,18 @@ struct LoadResult {
     static LoadResult failed() { return {Kind::failed, {}}; }
 };
 
-/// Reads a subtitle file whole and decodes it to UTF-8. Never throws.
+/// Reads a subtitle file whole and decodes it to UTF-8 with strict converters: a sequence an
+/// encoding does not define makes that attempt fail, it is never replaced. Never throws; a path
+/// that is not a readable regular file (missing, folder, no permission, device) gives `failed`,
+/// and so does a file too large for memory. Line endings are kept. A UTF-8 byte-order mark stays
+/// in the text as U+FEFF; a UTF-16 one is consumed by the decoder.
 struct EncodingLoader {
-    /// Automatic detection: success, needsHint, or failed (unreadable file).
+    /// Automatic detection over UTF-8, UTF-16 (marked, or unmarked with the zero bytes of mostly
+    /// ASCII text), windows-1252, ISO-8859-1, ISO-8859-2; the first decoding in which under one
+    /// scalar in a hundred is U+FFFD wins: success, needsHint, or failed (unreadable file).
     static LoadResult load(const std::filesystem::path& url);
-    /// With the encodings of `hint`: success, fallback (ISO-8859-1 reading), or failed.
+    /// With the encodings of `hint`, the first that decodes wins: success, fallback (the
+    /// ISO-8859-1 reading), or failed (unreadable file).
     static LoadResult load(const std::filesystem::path& url, LanguageGroup hint);
 };
 
