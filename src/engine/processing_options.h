@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -67,3 +69,16 @@ private:
 };
 
 } // namespace subrook
+
+/// Frame rates and DCI formats hash by their raw value, their identity.
+template <> struct std::hash<subrook::FrameRate> {
+    std::size_t operator()(subrook::FrameRate rate) const noexcept {
+        return std::hash<std::string_view>{}(rate.rawValue());
+    }
+};
+
+template <> struct std::hash<subrook::DCIFormat> {
+    std::size_t operator()(subrook::DCIFormat format) const noexcept {
+        return std::hash<std::string_view>{}(format.rawValue());
+    }
+};

@@ -1,0 +1,132 @@
+#include "engine/srt_processor.h"
+#include "random_text.h"
+#include "reference_text.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace subrook {
+namespace {
+
+struct TextCase {
+    std::string input;
+    std::string expected;
+};
+
+TEST(CleanLineTest, Table) {
+    const TextCase cases[] = {
+        // Entities, in table order on the running result.
+        {"&amp;lt;", "<"},
+        {"&amp;amp;", "&amp;"},
+        {"Tom &amp; Jerry &quot;live&quot; &apos;n&#39; co", "Tom & Jerry \"live\" 'n' co"},
+        {"&#233; &eacute; &AMP; &Lt;", "&#233; &eacute; &AMP; &Lt;"},
+        {"&lt;b&gt;Hello&lt;/b&gt;", "Hello"},
+        {"&lt;i&gt;Hello&lt;/i&gt;", "<i>Hello</i>"},
+        {"&nbsp;&nbsp;Hi", "Hi"},
+        // Brace blocks end at the first closing brace.
+        {"{\\an8}Top line", "Top line"},
+        {"{music} A {b}c", "A c"},
+        {"a{b{c}d}e", "ad}e"},
+        {"{unclosed text", "{unclosed text"},
+        {"}x{", "}x{"},
+        // Tags: italics survive in lower case, everything else between < and > goes.
+        {"<I>Hello</I>", "<i>Hello</i>"},
+        {"<font color=\"red\">Hi</font>", "Hi"},
+        {"<i >Hi</I >", "Hi"},
+        {"a < b and c > d", "a d"},
+        {"1 < 2", "1 < 2"},
+        {"x <> y", "x <> y"},
+        {"a > b", "a > b"},
+        {"<<i>x", "<<i>x"},
+        {"<b<i>>x", "x"},    // the italic tag inside another tag goes with it
+        {"&lt;<i>&gt;", ""}, // decoded brackets enclose the tag
+        {"<<b>x", "x"},
+        // Placeholders already in the text become tags; the opening ones are restored first.
+        {"\u00A7O\u00A7x", "<i>x"},
+        {"\u00A7C\u00A7O\u00A7", "\u00A7C<i>"},
+        {"\u00A7<i>\u00A7", "\u00A7<i>\u00A7"},
+        // Controls are dropped, not replaced; then spaces collapse and the ends are trimmed.
+        {"Hello\tworld", "Helloworld"},
+        {"a \x01 b\r\n", "a b"},
+        {"  Hi   there  ", "Hi there"},
+        {"\u00A0Hi\u00A0\u3000", "Hi"},
+        {"Hi\u00A0\u00A0there", "Hi\u00A0\u00A0there"},
+        {"x\x7F", "x\x7F"},
+        {"\u00E9t\u00E9 <I>d\u00E9j\u00E0</i> \U0001F468\u200D\U0001F469",
+         "\u00E9t\u00E9 <i>d\u00E9j\u00E0</i> \U0001F468\u200D\U0001F469"},
+        // Nothing left.
+        {"<b></b>", ""},
+        {"{\\an8}", ""},
+        {"\x01\x02", ""},
+        {"   ", ""},
+        {"", ""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(SRTProcessor::cleanLine(c.input), c.expected);
+    }
+}
+
+TEST(BalanceTagsTest, Table) {
+    const TextCase cases[] = {
+        {"<i>Hello", "<i>Hello</i>"},
+        {"Hello</i>", "<i>Hello</i>"},
+        {"<i><i>Hello", "<i><i>Hello</i>"}, // one tag whatever the difference
+        {"</i></i>x", "<i></i></i>x"},
+        {"</i>Hello<i>", "</i>Hello<i>"}, // positions are not examined
+        {"<I>Hello", "<I>Hello"},         // upper case is not counted
+        {"<i>a</i>", "<i>a</i>"},
+        {"", ""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(SRTProcessor::balanceTags(c.input), c.expected);
+    }
+}
+
+TEST(VisLenTest, Table) {
+    const struct {
+        std::string line;
+        std::size_t length;
+    } cases[] = {
+        {"", 0},
+        {"<i>Hello</i>", 5},
+        {"<I>Hello</I>", 12},
+        {"<i>", 0},
+        {"</i", 3},
+        {"<<i>i>", 3},  // one pass: the remaining "<i>" is text
+        {"e\u0301", 1}, // combining mark
+        {"ne\u0301e", 3},
+        {"e<i>\u0301", 1}, // the mark joins once the tag is gone
+        {"<i>caf\u00E9</i>", 4},
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1}, // ZWJ family
+        {"\U0001F44D\U0001F3FD", 1},                       // skin-tone modifier
+        {"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 2},   // two flags
+        {"\U0001F1EB\U0001F1F7\U0001F1E9", 2},             // a flag and a lone indicator
+        {"\u1100\u1161\u11A8", 1},                         // Hangul jamo syllable
+        {"\u0E01\u0E33", 1},                               // Thai spacing mark
+        {"\r\n", 1},
+        {"\r<i>\n", 1}, // CR LF meet once the tag is gone
+        {"\n\r", 2},
+        {"a\r\r\nb", 4},
+        {"a\tb", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(SRTProcessor::visLen(c.line), c.length);
+    }
+}
+
+// The hand-written scans against the patterns run by PCRE2 and clusters counted by ICU directly.
+TEST(LineRulesTest, AgreeWithLiteralDefinitionsOnRandomText) {
+    std::mt19937 rng(20240611);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = testing::randomText(rng, 12);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(SRTProcessor::cleanLine(text), reference::cleanLine(text));
+        ASSERT_EQ(SRTProcessor::visLen(text), reference::visLen(text));
+    }
+}
+
+} // namespace
+} // namespace subrook
