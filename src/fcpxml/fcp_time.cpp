@@ -12,7 +12,9 @@ namespace subrook {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Whole-text decimal reading: [+-]? (D+ (. D*)? | . D+) ([eE] [+-]? D+)?. Nothing else is a
 // number, so the spellings a C library reader also takes ("inf", "nan", "0x1p3") are refused: an

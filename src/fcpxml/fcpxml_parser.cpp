@@ -4,12 +4,11 @@
 #include "fcpxml/fcp_time.h"
 #include "fcpxml/rational_time.h"
 
-#include <expat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <expat.h>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -21,7 +20,9 @@ namespace {
 // Expat is fed the file as it is read, so memory stays flat however large the export is.
 constexpr int kChunkSize = 64 * 1024;
 
-bool equals(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool equals(const char* a, const char* b) {
+    return std::strcmp(a, b) == 0;
+}
 
 // The language of a caption role such as "SRT?captionFormat=SRT.de-DE": the text after the first
 // "." of the captionFormat value; empty when the role names none.
@@ -113,6 +114,8 @@ struct FCPXMLParser::State {
     std::string spans[2]; // a cue keeps at most two lines
     int spanCount = 0;
     std::string currentSpanText;
+    int textDepth = 0;      // depth of the open text element
+    std::string directText; // character data of the text element itself since its last tag
 
     static void XMLCALL onStart(void* data, const char* name, const char** atts);
     static void XMLCALL onEnd(void* data, const char* name);
@@ -124,9 +127,12 @@ struct FCPXMLParser::State {
     void startElement(const char* name, const char** atts);
     void endElement(const char* name);
     void characters(const char* text, int length) {
-        if (insideText)
-            currentSpanText.append(text, static_cast<std::size_t>(length));
+        if (!insideText)
+            return;
+        (depth == textDepth ? directText : currentSpanText)
+            .append(text, static_cast<std::size_t>(length));
     }
+    void flushDirectText();
 
     void pushFrame(const char** atts);
     void startProject(const char** atts);
@@ -191,6 +197,8 @@ void FCPXMLParser::State::finish() {
 }
 
 void FCPXMLParser::State::startElement(const char* name, const char** atts) {
+    if (insideText)
+        flushDirectText();
     ++depth;
     switch (name[0]) {
     case 'c':
@@ -204,7 +212,9 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
             // Only two lines are kept, so later text elements need not be gathered.
             if (insideCaption && spanCount < 2) {
                 insideText = true;
+                textDepth = depth;
                 currentSpanText.clear();
+                directText.clear();
             }
             return;
         }
@@ -388,7 +398,22 @@ void FCPXMLParser::State::startCaption(const char** atts) {
     insideCaption = true;
 }
 
+// The editor writes a caption's text as styled runs, each on its own indented line, and puts
+// the caption's own line breaks inside the runs. Between the runs, a stretch of only white space
+// and line breaks is the document's layout, not text: "Did you " and "really" must not become
+// two indented lines. Anything else written beside the runs is text.
+void FCPXMLParser::State::flushDirectText() {
+    if (directText.empty())
+        return;
+    const bool layout =
+        trimWhitespaceAndNewlines(directText).empty() && directText.find('\n') != std::string::npos;
+    if (!layout)
+        currentSpanText += directText;
+    directText.clear();
+}
+
 void FCPXMLParser::State::endText() {
+    flushDirectText();
     const std::string_view trimmed = trimWhitespaceAndNewlines(currentSpanText);
     if (!trimmed.empty() && spanCount < 2)
         assignSpan(spans[spanCount++], trimmed);
@@ -485,7 +510,9 @@ const std::optional<std::string>& FCPXMLParser::detectedLevel() const {
     return m_state->detectedLevel;
 }
 
-std::int64_t FCPXMLParser::droppedCaptions() const { return m_state->droppedCaptions; }
+std::int64_t FCPXMLParser::droppedCaptions() const {
+    return m_state->droppedCaptions;
+}
 
 std::string FCPXMLParser::fpsLabel(double frameDuration) {
     struct Band {
@@ -494,10 +521,14 @@ std::string FCPXMLParser::fpsLabel(double frameDuration) {
         const char* label;
     };
     static const Band kBands[] = {
-        {23.9, 24000.0 / 1001.0 + 0.001, "23.976"}, {23.999, 24.001, "24"},
-        {24.999, 25.001, "25"},                     {29.96, 30000.0 / 1001.0 + 0.001, "29.97"},
-        {29.999, 30.001, "30"},                     {47.999, 48.001, "48"},
-        {49.999, 50.001, "50"},                     {59.93, 60000.0 / 1001.0 + 0.001, "59.94"},
+        {23.9, 24000.0 / 1001.0 + 0.001, "23.976"},
+        {23.999, 24.001, "24"},
+        {24.999, 25.001, "25"},
+        {29.96, 30000.0 / 1001.0 + 0.001, "29.97"},
+        {29.999, 30.001, "30"},
+        {47.999, 48.001, "48"},
+        {49.999, 50.001, "50"},
+        {59.93, 60000.0 / 1001.0 + 0.001, "59.94"},
         {59.999, 60.001, "60"},
     };
     const double fps = 1.0 / frameDuration;

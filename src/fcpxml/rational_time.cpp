@@ -40,9 +40,13 @@ UInt128 gcd128(UInt128 a, UInt128 b) {
     return a;
 }
 
-UInt128 magnitude(Int128 v) { return v < 0 ? UInt128(0) - UInt128(v) : UInt128(v); }
+UInt128 magnitude(Int128 v) {
+    return v < 0 ? UInt128(0) - UInt128(v) : UInt128(v);
+}
 
-bool fits(Int128 v) { return v >= -Int128(kMax) && v <= Int128(kMax); }
+bool fits(Int128 v) {
+    return v >= -Int128(kMax) && v <= Int128(kMax);
+}
 
 } // namespace
 
@@ -109,8 +113,8 @@ RationalTime operator+(const RationalTime& a, const RationalTime& b) {
     // Over the least common denominator; 128-bit products cannot overflow for 63-bit operands.
     const std::int64_t g = std::gcd(a.m_denominator, b.m_denominator);
     Int128 denominator = Int128(a.m_denominator / g) * b.m_denominator;
-    Int128 numerator =
-        Int128(a.m_numerator) * (b.m_denominator / g) + Int128(b.m_numerator) * (a.m_denominator / g);
+    Int128 numerator = Int128(a.m_numerator) * (b.m_denominator / g) +
+                       Int128(b.m_numerator) * (a.m_denominator / g);
     if (!fits(numerator) || !fits(denominator)) {
         const UInt128 common = gcd128(magnitude(numerator), UInt128(denominator));
         if (common > 1) {
