@@ -3,8 +3,14 @@ BUILD_DIR   ?= build
 RELEASE_DIR ?= build-release
 JOBS        ?= 2
 CMAKE_FLAGS ?=
+# Fuzzing (clang + libFuzzer), sanitizers (g++ + ASan/UBSan) and the Debian package.
+FUZZ_DIR           ?= build-fuzz
+FUZZ_SECONDS       ?= 60
+FUZZ_SMOKE_SECONDS ?= 5
+ASAN_DIR           ?= build-asan
+PACKAGE_DIR        ?= $(RELEASE_DIR)
 
-.PHONY: all deps build release run test bench clean
+.PHONY: all deps build release run test bench clean fuzz fuzz-build fuzz-smoke sanitize package
 
 all: build
 
@@ -24,12 +30,45 @@ run: release
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-smoke
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBROOK_BUILD_TESTS=OFF \
 	  -DSUBROOK_BUILD_APP=OFF -DSUBROOK_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@scripts/bench build-bench
+
+# The libFuzzer targets live in their own clang build; without clang there is nothing to run.
+fuzz-build: deps
+	@if ! command -v clang++ >/dev/null; then echo "fuzz: clang++ not installed, skipped"; exit 0; fi; \
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DSUBROOK_BUILD_FUZZ=ON -DSUBROOK_BUILD_APP=OFF \
+	  -DSUBROOK_BUILD_TESTS=OFF $(CMAKE_FLAGS) >/dev/null && \
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+
+# Each target for FUZZ_SECONDS (default 60); reproducers land in $(FUZZ_DIR)/artifacts.
+fuzz: fuzz-build
+	@if command -v clang++ >/dev/null; then fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS); fi
+
+# A few seconds per target: part of `make test`.
+fuzz-smoke:
+	@if command -v clang++ >/dev/null; then \
+	  $(MAKE) --no-print-directory fuzz-build >/dev/null && fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS); \
+	else echo "fuzz: clang++ not installed, smoke skipped"; fi
+
+# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ \
+	  -DSUBROOK_SANITIZE=ON -DSUBROOK_BUILD_APP=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# A .deb of the program and subrook-cli, from the Release build (PACKAGE_DIR may name another).
+package: deps
+	@cmake -S . -B $(PACKAGE_DIR) -G Ninja $(if $(filter $(PACKAGE_DIR),$(RELEASE_DIR)),-DCMAKE_BUILD_TYPE=Release -DSUBROOK_BUILD_TESTS=OFF) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	@cd $(PACKAGE_DIR) && cpack -G DEB >/dev/null && ls -1 $$PWD/*.deb
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR) build-bench
