@@ -1,0 +1,192 @@
+#include "app/content_view.h"
+
+#include "app/about_view.h"
+#include "app/elided_label.h"
+#include "app/fcpxml_extractor_view.h"
+#include "app/feedback.h"
+#include "app/qt_convert.h"
+#include "app/segmented_control.h"
+#include "app/srt_corrector_view.h"
+#include "app/style.h"
+#include "app/symbols.h"
+#include "app/warnings_view.h"
+#include "workflows/fcpxml_view_model.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace subrook {
+
+ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs), m_vm(std::make_unique<SRTViewModel>(dialogs)) {
+    setObjectName(QStringLiteral("contentView"));
+    setMinimumSize(kMinimumSize);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(14);
+    layout->addWidget(buildHeader());
+    layout->addWidget(style::horizontalDivider(this));
+
+    m_tabChoice = new SegmentedControl(
+        {QStringLiteral("Correct SRT"), QStringLiteral("Extract from FCPXML")}, this);
+    m_tabChoice->setObjectName(QStringLiteral("tabChoice"));
+    m_tabChoice->setFixedWidth(320);
+    m_tabChoice->setAccessibleName(QStringLiteral("Tab"));
+    connect(m_tabChoice, &SegmentedControl::currentIndexChanged, this,
+            &ContentView::setSelectedTab);
+    layout->addWidget(m_tabChoice, 0, Qt::AlignLeft);
+
+    auto* tabHost = new QWidget(this);
+    tabHost->setObjectName(QStringLiteral("tabHost"));
+    m_tabLayout = new QVBoxLayout(tabHost);
+    m_tabLayout->setContentsMargins(0, 0, 0, 0);
+    m_corrector = new SRTCorrectorView(*m_vm, tabHost);
+    connect(m_corrector, &SRTCorrectorView::warningsRequested, this,
+            [this] { setShowWarnings(true); });
+    connect(m_corrector, &SRTCorrectorView::inputDragHoverChanged, this,
+            &ContentView::setIsDroppingFile);
+    m_tabLayout->addWidget(m_corrector);
+    layout->addWidget(tabHost, 1);
+
+    m_status->setText(toQString(m_vm->statusMessage()));
+    m_vm->subscribe([this](SRTViewModel::Field field) {
+        if (field == SRTViewModel::Field::statusMessage) {
+            m_status->setText(toQString(m_vm->statusMessage()));
+        } else if (field == SRTViewModel::Field::warnings && m_vm->warnings().empty()) {
+            // The report belongs to the warning-count button and goes with it.
+            setShowWarnings(false);
+        }
+    });
+}
+
+ContentView::~ContentView() {
+    // The tabs hold on to the view models; they go first.
+    delete m_extractor;
+    delete m_corrector;
+}
+
+WarningsView* ContentView::warningsSheet() const { return m_warningsSheet; }
+
+AboutView* ContentView::aboutSheet() const { return m_aboutSheet; }
+
+QWidget* ContentView::buildHeader() {
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto* title = new QLabel(QStringLiteral("DCI compliance / adjustments for SRT"), header);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    QFont titleFont = style::font(style::TextStyle::title2, font());
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    row->addWidget(title);
+
+    // Takes the free space between title and buttons and draws its text at the right end.
+    m_status = new ElidedLabel(header);
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    style::setTextStyle(m_status, style::TextStyle::caption);
+    style::setTextColor(m_status, style::secondaryText(palette()));
+    row->addWidget(m_status, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(10);
+    auto* feedback = new QPushButton(symbolIcon(Symbol::envelope), QStringLiteral("Feedback"),
+                                     header);
+    feedback->setObjectName(QStringLiteral("feedbackButton"));
+    feedback->setAutoDefault(false);
+    tagSymbol(feedback, Symbol::envelope, palette().color(QPalette::ButtonText));
+    connect(feedback, &QPushButton::clicked, this, [] { Feedback::send(); });
+    buttons->addWidget(feedback);
+    auto* about = new QPushButton(symbolIcon(Symbol::infoCircle), QStringLiteral("About"), header);
+    about->setObjectName(QStringLiteral("aboutButton"));
+    about->setAutoDefault(false);
+    tagSymbol(about, Symbol::infoCircle, palette().color(QPalette::ButtonText));
+    connect(about, &QPushButton::clicked, this, [this] { setShowAbout(true); });
+    buttons->addWidget(about);
+    row->addLayout(buttons);
+    return header;
+}
+
+void ContentView::setSelectedTab(int tab) {
+    if (tab == m_selectedTab) {
+        return;
+    }
+    m_selectedTab = tab;
+    m_tabChoice->setCurrentIndex(tab == 0 ? 0 : 1);
+    const bool corrector = tab == 0;
+    if (corrector) {
+        // The extractor and its workflow are discarded; it starts empty next time.
+        delete m_extractor;
+        m_extractor = nullptr;
+        setIsDroppingFile(false);
+    } else if (m_extractor == nullptr) {
+        m_extractor = new FCPXMLExtractorView(m_dialogs, m_tabLayout->parentWidget());
+        m_tabLayout->addWidget(m_extractor);
+    }
+    m_corrector->setVisible(corrector);
+    if (m_extractor != nullptr) {
+        m_extractor->setVisible(!corrector);
+    }
+}
+
+void ContentView::setShowWarnings(bool show) {
+    if (show == m_showWarnings) {
+        return;
+    }
+    m_showWarnings = show;
+    if (!show) {
+        if (m_warningsSheet) {
+            m_warningsSheet->done(QDialog::Accepted);
+        }
+        return;
+    }
+    m_warningsSheet = new WarningsView(m_vm->warnings(), this);
+    m_warningsSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_warningsSheet, &QDialog::finished, this, [this] { setShowWarnings(false); });
+    // open(), not exec(): the sheet blocks its window, not the program.
+    m_warningsSheet->open();
+}
+
+void ContentView::setIsDroppingFile(bool dropping) {
+    if (dropping == m_isDroppingFile) {
+        return;
+    }
+    m_isDroppingFile = dropping;
+    m_corrector->setInputHighlighted(dropping);
+}
+
+void ContentView::setShowAbout(bool show) {
+    if (show == m_showAbout) {
+        return;
+    }
+    m_showAbout = show;
+    if (!show) {
+        if (m_aboutSheet) {
+            m_aboutSheet->done(QDialog::Accepted);
+        }
+        return;
+    }
+    m_aboutSheet = new AboutView(this);
+    m_aboutSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_aboutSheet, &QDialog::finished, this, [this] { setShowAbout(false); });
+    m_aboutSheet->open();
+}
+
+bool ContentView::openDocument(const std::filesystem::path& file) {
+    if (SRTViewModel::acceptsDrop(file)) {
+        setSelectedTab(0);
+        m_vm->handleDrop(file);
+        return true;
+    }
+    if (FCPXMLViewModel::acceptsDrop(file)) {
+        setSelectedTab(1);
+        m_extractor->viewModel().handleDrop(file);
+        return true;
+    }
+    return false;
+}
+
+} // namespace subrook

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "workflows/file_dialogs.h"
+#include "workflows/srt_view_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace subrook {
+
+class AboutView;
+class ElidedLabel;
+class FCPXMLExtractorView;
+class SegmentedControl;
+class SRTCorrectorView;
+class WarningsView;
+
+/// The whole content of one window: the header (title, the SRT workflow's status, Feedback and
+/// About), the tab choice and the selected tab. It owns the window's `SRTViewModel` for its
+/// whole life, so the Correct SRT tab keeps its state across tab switches; the extractor tab is
+/// created each time it is selected. `dialogs` must outlive the view.
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    /// The smallest size of the content, in pixels.
+    static constexpr QSize kMinimumSize{880, 640};
+
+    explicit ContentView(FileDialogs& dialogs, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    SRTViewModel& viewModel() { return *m_vm; }
+
+    /// 0 shows Correct SRT, anything else Extract from FCPXML.
+    int selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(int tab);
+    /// Whether the QC report sheet is presented.
+    bool showWarnings() const { return m_showWarnings; }
+    void setShowWarnings(bool show);
+    /// Whether a file drag hovers over the input pane.
+    bool isDroppingFile() const { return m_isDroppingFile; }
+    void setIsDroppingFile(bool dropping);
+    /// Whether the About sheet is presented.
+    bool showAbout() const { return m_showAbout; }
+    void setShowAbout(bool show);
+
+    /// Loads a document named on the command line into the tab for its kind: .srt into Correct
+    /// SRT, .fcpxml / .fcpxmld into Extract from FCPXML (any letter case). Returns false, and
+    /// changes nothing, for any other file.
+    bool openDocument(const std::filesystem::path& file);
+
+    SRTCorrectorView* correctorView() const { return m_corrector; }
+    /// The extractor tab while it is shown, otherwise null.
+    FCPXMLExtractorView* extractorView() const { return m_extractor; }
+    /// The sheets while they are presented, otherwise null.
+    WarningsView* warningsSheet() const;
+    AboutView* aboutSheet() const;
+
+private:
+    QWidget* buildHeader();
+
+    FileDialogs& m_dialogs;
+    std::unique_ptr<SRTViewModel> m_vm;
+
+    int m_selectedTab = 0;
+    bool m_showWarnings = false;
+    bool m_isDroppingFile = false;
+    bool m_showAbout = false;
+
+    ElidedLabel* m_status = nullptr;
+    SegmentedControl* m_tabChoice = nullptr;
+    QVBoxLayout* m_tabLayout = nullptr;
+    SRTCorrectorView* m_corrector = nullptr;
+    FCPXMLExtractorView* m_extractor = nullptr;
+    QPointer<WarningsView> m_warningsSheet;
+    QPointer<AboutView> m_aboutSheet;
+};
+
+} // namespace subrook

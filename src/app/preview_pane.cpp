@@ -1,0 +1,129 @@
+#include "app/preview_pane.h"
+
+#include "app/drop_support.h"
+#include "app/qt_convert.h"
+#include "app/rounded_panel.h"
+#include "app/style.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace subrook {
+
+PreviewPane::PreviewPane(const QString& title, QWidget* parent)
+    : QWidget(parent), m_title(new QLabel(title, this)), m_frame(new RoundedPanel(this)),
+      m_editor(new QPlainTextEdit(m_frame)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    m_title->setObjectName(QStringLiteral("paneTitle"));
+    style::setTextStyle(m_title, style::TextStyle::caption);
+    style::setTextColor(m_title, style::secondaryText(palette()));
+    layout->addWidget(m_title);
+
+    m_frame->setObjectName(QStringLiteral("paneFrame"));
+    m_frame->setFillRole(QPalette::Base);
+    m_frame->setRadius(6);
+    auto* frameLayout = new QVBoxLayout(m_frame);
+    // Room for the 2 px outline, so the text never covers it.
+    frameLayout->setContentsMargins(2, 2, 2, 2);
+    frameLayout->addWidget(m_editor);
+    layout->addWidget(m_frame, 1);
+
+    m_editor->setObjectName(QStringLiteral("paneText"));
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setReadOnly(true);
+    // After setReadOnly, which would make the text selectable again.
+    m_editor->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editor->setFont(style::monospaced(11));
+    m_editor->document()->setDocumentMargin(8);
+    m_editor->setPlaceholderText(QStringLiteral("(empty)"));
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The frame paints the background with its rounded corners; the editor stays clear.
+    QPalette clear = m_editor->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    clear.setColor(QPalette::PlaceholderText, style::secondaryText(palette()));
+    m_editor->setPalette(clear);
+    m_editor->viewport()->setAutoFillBackground(false);
+    // Drops are the pane's business; the editor must not take them as text insertions.
+    m_editor->setAcceptDrops(false);
+    m_editor->viewport()->setAcceptDrops(false);
+
+    setAcceptDrops(false);
+    updateOutline();
+}
+
+void PreviewPane::setDropTarget(DropTarget target) {
+    m_dropTarget = std::move(target);
+    setAcceptDrops(isDropTarget());
+}
+
+void PreviewPane::setText(const std::string& utf8) { m_editor->setPlainText(toQString(utf8)); }
+
+void PreviewPane::setHighlighted(bool highlighted) {
+    if (highlighted == m_highlighted) {
+        return;
+    }
+    m_highlighted = highlighted;
+    updateOutline();
+}
+
+void PreviewPane::updateOutline() {
+    if (m_highlighted) {
+        m_frame->setOutline(style::accent(palette()), 2);
+    } else {
+        m_frame->setOutline(style::gray(0.3), 1);
+    }
+}
+
+void PreviewPane::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        updateOutline();
+    }
+    QWidget::changeEvent(event);
+}
+
+void PreviewPane::dragEnterEvent(QDragEnterEvent* event) {
+    if (!isDropTarget() || !carriesFileUrl(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit dragHoverChanged(true);
+}
+
+void PreviewPane::dragMoveEvent(QDragMoveEvent* event) {
+    if (isDropTarget() && carriesFileUrl(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void PreviewPane::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (isDropTarget()) {
+        emit dragHoverChanged(false);
+    }
+    event->accept();
+}
+
+void PreviewPane::dropEvent(QDropEvent* event) {
+    if (!isDropTarget()) {
+        event->ignore();
+        return;
+    }
+    emit dragHoverChanged(false);
+    // Taken at once; a file of another kind is then ignored without a word.
+    event->acceptProposedAction();
+    scheduleDroppedFile(event->mimeData(), this, m_dropTarget.accepts, m_dropTarget.load);
+}
+
+} // namespace subrook

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "workflows/srt_view_model.h"
+
+#include <QLocale>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace subrook {
+
+class DCIInfoButton;
+class PreviewPane;
+
+/// The Correct SRT tab: the engine's options, open / process / save, the warning count and the
+/// input and output side by side. Every control is bound to a field of the window's
+/// `SRTViewModel`; the tab keeps no state of its own. The view model must outlive the tab.
+class SRTCorrectorView : public QWidget {
+    Q_OBJECT
+public:
+    /// Seconds added by the preset buttons "-10h", "-1h", "+1h", "+10h", in that order.
+    static constexpr std::array<double, 4> kPresetSeconds{-36000, -3600, 3600, 36000};
+
+    explicit SRTCorrectorView(SRTViewModel& vm, QWidget* parent = nullptr);
+    ~SRTCorrectorView() override;
+
+    /// "1 warning", "3 warnings".
+    static QString warningCountTitle(std::size_t count);
+    /// `seconds` as the offset field shows it in `locale` (shortest exact form, no exponent).
+    static QString formatOffset(double seconds, const QLocale& locale);
+    /// The offset typed in `locale`; nothing for text that is not a finite number.
+    static std::optional<double> parseOffset(const QString& text, const QLocale& locale);
+
+    /// Outlines the input pane while a file is dragged over it.
+    void setInputHighlighted(bool highlighted);
+
+    PreviewPane* inputPane() const { return m_inputPane; }
+    PreviewPane* outputPane() const { return m_outputPane; }
+    QPushButton* warningCountButton() const { return m_warningCount; }
+
+signals:
+    /// The warning-count button was pressed: the window presents the QC report.
+    void warningsRequested();
+    /// A file drag entered (true) or left (false) the input pane.
+    void inputDragHoverChanged(bool hovering);
+
+private:
+    QWidget* buildHintBox();
+    QWidget* buildSettings();
+    QWidget* buildActions();
+    QWidget* buildPanes();
+    void refresh(SRTViewModel::Field field);
+    void refreshAll();
+    void commitOffsetField();
+
+    SRTViewModel& m_vm;
+    SubscriptionId m_subscription = 0;
+
+    QGroupBox* m_hintBox = nullptr;
+    QComboBox* m_languagePicker = nullptr;
+    QCheckBox* m_fixSyntax = nullptr;
+    QCheckBox* m_useOffset = nullptr;
+    QLineEdit* m_offsetField = nullptr;
+    std::array<QPushButton*, 4> m_presets{};
+    QCheckBox* m_fpsConversion = nullptr;
+    QWidget* m_fpsPickers = nullptr;
+    QComboBox* m_sourceFPS = nullptr;
+    QComboBox* m_targetFPS = nullptr;
+    QComboBox* m_dciPicker = nullptr;
+    DCIInfoButton* m_dciInfo = nullptr;
+    QPushButton* m_process = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_warningCount = nullptr;
+    PreviewPane* m_inputPane = nullptr;
+    PreviewPane* m_outputPane = nullptr;
+};
+
+} // namespace subrook

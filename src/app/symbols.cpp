@@ -1,0 +1,111 @@
+#include "app/symbols.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QWidget>
+
+#include <array>
+
+namespace subrook {
+namespace {
+
+struct SymbolEntry {
+    Symbol symbol;
+    const char* designName;
+    /// Freedesktop icon-naming-spec names, tried in order.
+    std::array<const char*, 2> themeNames;
+    QStyle::StandardPixmap fallback;
+};
+
+// The one mapping from the design's symbols to the desktop's icons.
+constexpr std::array kSymbols{
+    SymbolEntry{Symbol::envelope, "envelope", {"mail-message-new", "mail-send"},
+                QStyle::SP_FileDialogContentsView},
+    SymbolEntry{Symbol::infoCircle, "info.circle", {"dialog-information", "help-about"},
+                QStyle::SP_MessageBoxInformation},
+    SymbolEntry{Symbol::exclamationTriangleFill, "exclamationmark.triangle.fill",
+                {"dialog-warning", "emblem-important"}, QStyle::SP_MessageBoxWarning},
+    SymbolEntry{Symbol::exclamationTriangle, "exclamationmark.triangle",
+                {"dialog-warning", "emblem-important"}, QStyle::SP_MessageBoxWarning},
+    SymbolEntry{Symbol::exclamationCircleFill, "exclamationmark.circle.fill",
+                {"dialog-information", "emblem-important"}, QStyle::SP_MessageBoxInformation},
+    SymbolEntry{Symbol::xmarkCircleFill, "xmark.circle.fill", {"dialog-error", "process-stop"},
+                QStyle::SP_MessageBoxCritical},
+    SymbolEntry{Symbol::arrowRight, "arrow.right", {"go-next", "media-playback-start"},
+                QStyle::SP_ArrowForward},
+    SymbolEntry{Symbol::filmStack, "film.stack", {"video-x-generic", "folder-videos"},
+                QStyle::SP_DirIcon},
+    SymbolEntry{Symbol::appMark, "arrow.triangle.2.circlepath.circle.fill",
+                {"view-refresh", "system-software-update"}, QStyle::SP_BrowserReload},
+};
+
+const SymbolEntry& entry(Symbol symbol) {
+    for (const auto& e : kSymbols) {
+        if (e.symbol == symbol) {
+            return e;
+        }
+    }
+    Q_ASSERT_X(false, "symbols", "every Symbol has a table entry");
+    return kSymbols.front();
+}
+
+QPixmap tinted(const QIcon& icon, const QColor& color, int size, qreal dpr) {
+    QPixmap source = icon.pixmap(QSize(size, size), dpr);
+    if (source.isNull()) {
+        return source;
+    }
+    QPixmap result(source.size());
+    result.setDevicePixelRatio(source.devicePixelRatio());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.drawPixmap(0, 0, source);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    return result;
+}
+
+} // namespace
+
+QString symbolName(Symbol symbol) { return QString::fromLatin1(entry(symbol).designName); }
+
+QIcon symbolIcon(Symbol symbol) {
+    const SymbolEntry& e = entry(symbol);
+    for (const char* name : e.themeNames) {
+        QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+        if (!icon.isNull()) {
+            return icon;
+        }
+    }
+    return QApplication::style()->standardIcon(e.fallback);
+}
+
+QIcon symbolIcon(Symbol symbol, const QColor& color, int size) {
+    const QIcon plain = symbolIcon(symbol);
+    QIcon result;
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QPixmap pixmap = tinted(plain, color, size, dpr);
+        if (!pixmap.isNull()) {
+            result.addPixmap(pixmap);
+        }
+    }
+    return result;
+}
+
+QLabel* symbolLabel(Symbol symbol, int size, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    const qreal dpr = parent ? parent->devicePixelRatioF() : qApp->devicePixelRatio();
+    label->setPixmap(tinted(symbolIcon(symbol), color, size, dpr));
+    label->setFixedSize(size, size);
+    label->setAlignment(Qt::AlignCenter);
+    tagSymbol(label, symbol, color);
+    return label;
+}
+
+void tagSymbol(QWidget* widget, Symbol symbol, const QColor& color) {
+    widget->setProperty("symbol", symbolName(symbol));
+    widget->setProperty("symbolColor", color);
+}
+
+} // namespace subrook
