@@ -36,7 +36,7 @@ bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBROOK_BUILD_TESTS=OFF \
 	  -DSUBROOK_BUILD_APP=OFF -DSUBROOK_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@scripts/bench build-bench
+	@bench/peers/run.sh build-bench
 
 # The libFuzzer targets live in their own clang build; without clang there is nothing to run.
 fuzz-build: deps
