@@ -1,0 +1,209 @@
+#include "core/cue_matcher.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cassert>
+#include <cstdint>
+
+namespace subrook {
+
+namespace {
+
+// The reader's text loop as written, and the loop it is compiled as. The written loop tests the
+// look-ahead before every character; the look-ahead can only succeed at a line feed or a digit,
+// so the other characters are taken in runs. Inside a digit run the look-ahead's "\d+" always
+// reaches the end of the run, so it succeeds in the middle of a run only if it succeeded at the
+// run's first digit, where the loop would already have stopped: once it has failed there, the
+// whole run is taken. Without that, a cue text holding one long digit run is matched in time
+// quadratic in its length (40 000 digits took 1.4 s). The loop ends the expression, so making it
+// possessive changes no match and keeps it from stacking a backtracking frame per character.
+constexpr std::string_view kLookAhead = R"((?!\n?\d+\r?\n\d{2}:\d{2}))";
+constexpr std::string_view kWrittenLoop = R"(((?:(?!\n?\d+\r?\n\d{2}:\d{2}).)*))";
+constexpr std::string_view kLinearLoop = R"(((?:[^\n\d]++|(?!\n?\d+\r?\n\d{2}:\d{2})(?:\d++|.))*+))";
+static_assert(kWrittenLoop.substr(4, kLookAhead.size()) == kLookAhead);
+static_assert(kLinearLoop.substr(14, kLookAhead.size()) == kLookAhead);
+
+} // namespace
+
+struct CueMatcher::Compiled {
+    pcre2_code* code = nullptr;
+    pcre2_match_context* context = nullptr;
+    bool jit = false;
+
+    ~Compiled() {
+        pcre2_match_context_free(context);
+        pcre2_code_free(code);
+    }
+};
+
+CueMatcher::CueMatcher(std::string_view expression) : m_compiled(std::make_unique<Compiled>()) {
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    m_compiled->code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
+                      PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL, &error, &errorOffset, nullptr);
+    if (m_compiled->code == nullptr)
+        return;
+    // Without JIT support the interpreter runs the same expression, only slower.
+    m_compiled->jit = pcre2_jit_compile(m_compiled->code, PCRE2_JIT_COMPLETE) == 0;
+    // The default match limit (ten million steps) is reached by a single cue text of some tens
+    // of megabytes; such a text is still a valid file, so the limits are lifted as far as they go.
+    m_compiled->context = pcre2_match_context_create(nullptr);
+    if (m_compiled->context != nullptr) {
+        pcre2_set_match_limit(m_compiled->context, UINT32_MAX);
+        pcre2_set_depth_limit(m_compiled->context, UINT32_MAX);
+    }
+}
+
+CueMatcher::~CueMatcher() = default;
+
+bool CueMatcher::valid() const { return m_compiled->code != nullptr; }
+
+std::string CueMatcher::linearForm(std::string_view pattern) {
+    const bool expected = pattern.ends_with(kWrittenLoop);
+    assert(expected && "cue expression no longer ends with the expected text loop");
+    if (!expected)
+        return std::string(pattern);
+    std::string form(pattern.substr(0, pattern.size() - kWrittenLoop.size()));
+    form += kLinearLoop;
+    return form;
+}
+
+bool CueMatcher::scan(std::string_view subject, Callback callback, void* context) const {
+    if (!valid())
+        return true;
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(m_compiled->code, nullptr);
+    if (data == nullptr)
+        return false;
+    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    const auto group = [&](int n) -> std::string_view {
+        const PCRE2_SIZE from = ovector[2 * n];
+        if (from == PCRE2_UNSET)
+            return {};
+        return subject.substr(from, ovector[2 * n + 1] - from);
+    };
+
+    bool complete = true;
+    PCRE2_SIZE offset = 0;
+    while (offset <= subject.size()) {
+        // The subject was checked once by the caller; checking it again on every call would make
+        // the scan quadratic in the length of the text.
+        const int rc = pcre2_match(m_compiled->code, bytes, subject.size(), offset,
+                                   PCRE2_NO_UTF_CHECK, data, m_compiled->context);
+        if (rc < 0) {
+            complete = rc == PCRE2_ERROR_NOMATCH;
+            break;
+        }
+        callback(context, CueGroups{group(1), group(2), group(3), group(4)});
+        if (ovector[1] > ovector[0]) {
+            offset = ovector[1];
+            continue;
+        }
+        // An empty match (impossible for the cue expression) moves on by one character.
+        offset = ovector[1] + 1;
+        while (offset < subject.size() && (static_cast<unsigned char>(subject[offset]) & 0xC0) == 0x80)
+            ++offset;
+    }
+    pcre2_match_data_free(data);
+    return complete;
+}
+
+namespace {
+
+// Length of the UTF-8 sequence at the start of `p` (`avail` > 0 bytes) and whether it is
+// well-formed; an ill-formed one reports its maximal subpart, at least one byte.
+struct Utf8Step {
+    std::size_t length;
+    bool valid;
+};
+
+Utf8Step stepUtf8(const unsigned char* p, std::size_t avail) {
+    const unsigned char lead = p[0];
+    if (lead < 0x80)
+        return {1, true};
+    std::size_t trail = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trail = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trail = 2;
+        if (lead == 0xE0)
+            low = 0xA0; // overlong
+        else if (lead == 0xED)
+            high = 0x9F; // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trail = 3;
+        if (lead == 0xF0)
+            low = 0x90; // overlong
+        else if (lead == 0xF4)
+            high = 0x8F; // beyond U+10FFFF
+    } else {
+        return {1, false};
+    }
+    for (std::size_t i = 1; i <= trail; ++i) {
+        if (i >= avail || p[i] < low || p[i] > high)
+            return {i, false};
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {trail + 1, true};
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+} // namespace
+
+std::string_view prepareSubject(std::string_view text, std::string& storage) {
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+
+    // Most texts need no change: find the first byte that does before copying anything.
+    std::size_t pos = 0;
+    while (pos < size) {
+        const unsigned char b = bytes[pos];
+        if (b < 0x80) {
+            if (b == '\r')
+                break;
+            ++pos;
+            continue;
+        }
+        const Utf8Step step = stepUtf8(bytes + pos, size - pos);
+        if (!step.valid)
+            break;
+        pos += step.length;
+    }
+    if (pos == size)
+        return text;
+
+    storage.clear();
+    storage.reserve(size + size / 8);
+    storage.append(text.substr(0, pos));
+    while (pos < size) {
+        const unsigned char b = bytes[pos];
+        if (b == '\r') {
+            storage.push_back('\n');
+            pos += (pos + 1 < size && bytes[pos + 1] == '\n') ? 2 : 1;
+            continue;
+        }
+        if (b < 0x80) {
+            storage.push_back(static_cast<char>(b));
+            ++pos;
+            continue;
+        }
+        const Utf8Step step = stepUtf8(bytes + pos, size - pos);
+        if (step.valid)
+            storage.append(text.substr(pos, step.length));
+        else
+            storage.append(kReplacement);
+        pos += step.length;
+    }
+    return storage;
+}
+
+} // namespace subrook

@@ -1,0 +1,129 @@
+#include "core/srt_parser.h"
+
+#include "core/cue_matcher.h"
+#include "core/text.h"
+
+#include <cassert>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace subrook {
+
+namespace {
+
+// Text lines of a cue: split at every line terminator, each piece trimmed, empty pieces dropped.
+// `text` is valid UTF-8.
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    const auto emit = [&](std::string_view piece) {
+        const std::string_view trimmed = trimWhitespace(piece);
+        if (!trimmed.empty())
+            lines.emplace_back(trimmed);
+    };
+    std::size_t lineStart = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b >= 0x20 && b < 0x80) { // printable ASCII: never a terminator, by far the most common
+            ++pos;
+            continue;
+        }
+        std::size_t length = 1;
+        char32_t c = b;
+        if (b >= 0xF0) {
+            length = 4;
+            c = b & 0x07;
+        } else if (b >= 0xE0) {
+            length = 3;
+            c = b & 0x0F;
+        } else if (b >= 0xC0) {
+            length = 2;
+            c = b & 0x1F;
+        }
+        for (std::size_t i = 1; i < length; ++i)
+            c = (c << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
+        if (isLineTerminator(c)) {
+            emit(text.substr(lineStart, pos - lineStart));
+            lineStart = pos + length;
+        }
+        pos += length;
+    }
+    emit(text.substr(lineStart));
+    return lines;
+}
+
+// A cue number written in ASCII digits that fits a signed 64-bit integer; nothing otherwise
+// (too many digits, or digits of another script, which the expression's "\d" also accepts).
+std::optional<std::int64_t> parseNumber(std::string_view digits) {
+    std::int64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// One field of a timestamp as a decimal number; 0 when it is not plain ASCII digits with an
+// optional fraction (digits of other scripts match "\d" but are no number here).
+double parseField(std::string_view field) {
+    char buffer[32];
+    if (field.empty() || field.size() > sizeof buffer)
+        return 0.0;
+    std::size_t n = 0;
+    for (const char ch : field) {
+        if (ch == ',')
+            buffer[n++] = '.';
+        else if ((ch >= '0' && ch <= '9') || ch == '.')
+            buffer[n++] = ch;
+        else
+            return 0.0;
+    }
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(buffer, buffer + n, value, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != buffer + n)
+        return 0.0;
+    return value;
+}
+
+// "HH:MM:SS,mmm" or "HH:MM:SS.mmm" in seconds: hours, minutes and seconds read from the left,
+// each unreadable one counting as 0; minutes and seconds are not bounded.
+double parseTS(std::string_view stamp) {
+    double parts[3] = {0.0, 0.0, 0.0};
+    for (double& part : parts) {
+        const std::size_t colon = stamp.find(':');
+        part = parseField(stamp.substr(0, colon));
+        if (colon == std::string_view::npos)
+            break;
+        stamp.remove_prefix(colon + 1);
+    }
+    return parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
+}
+
+} // namespace
+
+std::vector<Subtitle> SRTParser::parse(std::string_view text) {
+    // Compiled on first use and shared: the expression is a constant, so compiling it per call
+    // would only repeat the same work.
+    static const CueMatcher matcher(CueMatcher::linearForm(pattern));
+    assert(matcher.valid() && "SRTParser regex failed to compile");
+
+    std::string storage;
+    const std::string_view subject = prepareSubject(text, storage);
+
+    std::vector<Subtitle> cues;
+    matcher.forEachMatch(subject, [&cues](const CueGroups& groups) {
+        std::vector<std::string> lines = splitLines(groups.text);
+        if (lines.empty())
+            return;
+        const std::int64_t number =
+            parseNumber(groups.number).value_or(static_cast<std::int64_t>(cues.size()) + 1);
+        cues.push_back(
+            Subtitle{number, parseTS(groups.start), parseTS(groups.end), std::move(lines)});
+    });
+    return cues;
+}
+
+} // namespace subrook
