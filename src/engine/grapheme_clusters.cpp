@@ -6,6 +6,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 namespace subrook::graphemes {
 
@@ -28,20 +29,38 @@ icu::BreakIterator* threadIterator() {
     return mine.get();
 }
 
-bool isAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // In ASCII text every character is a cluster of its own except LF after CR: no ASCII character
 // is Extend, SpacingMark, ZWJ, Prepend, Hangul or a regional indicator.
 template <typename Visit> void asciiBoundaries(std::string_view text, Visit visit) {
     for (std::size_t i = 1; i < text.size(); ++i) {
         if (!(text[i - 1] == '\r' && text[i] == '\n'))
             visit(i);
+    }
+}
+
+// Boundaries of text for which scalarsAreClusters holds: before every scalar but LF after CR.
+template <typename Visit> void scalarStartBoundaries(std::string_view text, Visit visit) {
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
+            !(text[i - 1] == '\r' && text[i] == '\n'))
+            visit(i);
+    }
+}
+
+// A scalar of Grapheme_Cluster_Break Other or Control (CR and LF included) joins nothing by
+// itself: every rule that keeps two scalars together needs a combining mark, ZWJ, SpacingMark,
+// Prepend, Hangul jamo or regional indicator on one side (and the conjunct rule for Indic scripts
+// needs a virama, which is Extend). So text made only of such scalars breaks before every scalar,
+// CR LF aside.
+bool standsAlone(UChar32 c) {
+    switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_OTHER:
+    case U_GCB_CONTROL:
+    case U_GCB_CR:
+    case U_GCB_LF:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -82,6 +101,8 @@ template <typename Visit> void icuBoundaries(std::string_view text, Visit visit)
 template <typename Visit> void innerBoundaries(std::string_view text, Visit visit) {
     if (isAscii(text))
         asciiBoundaries(text, visit);
+    else if (scalarsAreClusters(text))
+        scalarStartBoundaries(text, visit);
     else
         icuBoundaries(text, visit);
 }
@@ -103,6 +124,35 @@ void boundaries(std::string_view text, std::vector<std::size_t>& out) {
     out.push_back(0);
     innerBoundaries(text, [&out](std::size_t pos) { out.push_back(pos); });
     out.push_back(text.size());
+}
+
+bool isAscii(std::string_view text) {
+    // No early exit: the loop vectorises, and subtitle lines are short.
+    unsigned char seen = 0;
+    for (const char c : text)
+        seen |= static_cast<unsigned char>(c);
+    return seen < 0x80;
+}
+
+bool scalarsAreClusters(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        // Decoded in windows of at most four bytes so that offsets fit ICU's 32-bit macros.
+        const std::int32_t window = static_cast<std::int32_t>(size - i < 4 ? size - i : 4);
+        std::int32_t length = 0;
+        UChar32 c = 0;
+        U8_NEXT(bytes + i, length, window, c);
+        if (c < 0 || !standsAlone(c))
+            return false; // bad bytes are left to the iterator, which reads them as U+FFFD
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
 }
 
 bool isPrepend(char32_t c) {

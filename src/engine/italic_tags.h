@@ -21,4 +21,13 @@ inline std::size_t tagAt(std::string_view text, std::size_t pos) {
     return 0;
 }
 
+/// Total length of the lower-case italic tags in `text`: what removing "</?i>" takes away.
+inline std::size_t tagBytes(std::string_view text) {
+    std::size_t total = 0;
+    for (std::size_t pos = text.find('<'); pos != std::string_view::npos;
+         pos = text.find('<', pos + 1))
+        total += tagAt(text, pos);
+    return total;
+}
+
 } // namespace subrook::italic

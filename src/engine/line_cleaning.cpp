@@ -151,8 +151,18 @@ void stripTags(std::string& s) {
 // Drops every scalar below U+0020 (in UTF-8 these are exactly the bytes below 0x20), then turns
 // every run of spaces into one space, which is where repeatedly replacing "  " by " " ends.
 void dropControlsAndCollapseSpaces(std::string& s) {
-    std::size_t write = 0;
-    for (const char c : s) {
+    // Most lines have neither; finding that out without writing is cheaper.
+    std::size_t first = 0;
+    for (char previous = 0; first < s.size(); previous = s[first++]) {
+        const char c = s[first];
+        if (static_cast<unsigned char>(c) < 0x20 || (c == ' ' && previous == ' '))
+            break;
+    }
+    if (first == s.size())
+        return;
+    std::size_t write = first;
+    for (std::size_t read = first; read < s.size(); ++read) {
+        const char c = s[read];
         if (static_cast<unsigned char>(c) < 0x20)
             continue;
         if (c == ' ' && write > 0 && s[write - 1] == ' ')
@@ -191,15 +201,7 @@ void cleanInPlace(std::string& line) {
     trimInPlace(line);
 }
 
-} // namespace cleaning
-
-std::string SRTProcessor::cleanLine(std::string_view line) {
-    std::string result(line);
-    cleaning::cleanInPlace(result);
-    return result;
-}
-
-std::string SRTProcessor::balanceTags(std::string_view line) {
+void balanceTagsInto(std::string_view line, std::string& out) {
     auto countOf = [line](std::string_view tag) {
         std::size_t n = 0;
         for (std::size_t pos = line.find(tag); pos != std::string_view::npos;
@@ -209,48 +211,36 @@ std::string SRTProcessor::balanceTags(std::string_view line) {
     };
     const std::size_t opening = countOf(italic::kOpen);
     const std::size_t closing = countOf(italic::kClose);
+    out.clear();
+    if (opening < closing)
+        out.append(italic::kOpen);
+    out.append(line);
+    if (closing < opening)
+        out.append(italic::kClose);
+}
+
+} // namespace cleaning
+
+std::string SRTProcessor::cleanLine(std::string_view line) {
+    std::string result(line);
+    cleaning::cleanInPlace(result);
+    return result;
+}
+
+std::string SRTProcessor::balanceTags(std::string_view line) {
     std::string result;
-    result.reserve(line.size() + italic::kClose.size());
-    if (closing < opening) {
-        result.append(line);
-        result.append(italic::kClose);
-    } else if (opening < closing) {
-        result.append(italic::kOpen);
-        result.append(line);
-    } else {
-        result.append(line);
-    }
+    cleaning::balanceTagsInto(line, result);
     return result;
 }
 
 std::size_t SRTProcessor::visLen(std::string_view line) {
-    // Pure ASCII needs no segmentation: every character is a cluster of its own except a line
-    // feed right after a carriage return (once the tags are gone).
-    std::size_t kept = 0;
-    std::size_t crlfPairs = 0;
-    char previous = 0;
-    std::size_t pos = 0;
-    for (; pos < line.size(); ++pos) {
-        const char c = line[pos];
-        if (static_cast<unsigned char>(c) >= 0x80)
-            break;
-        if (c == '<') {
-            if (const std::size_t tag = italic::tagAt(line, pos)) {
-                pos += tag - 1;
-                continue;
-            }
-        }
-        if (c == '\n' && previous == '\r')
-            ++crlfPairs;
-        previous = c;
-        ++kept;
-    }
-    if (pos == line.size())
-        return kept - crlfPairs;
-
+    // Most lines are ASCII without carriage returns: one character is one cluster.
+    if (graphemes::isAscii(line) && line.find('\r') == std::string_view::npos)
+        return line.size() - italic::tagBytes(line);
+    // Otherwise the tags go first: "e<i>\u0301" is one cluster once the tag is gone.
     thread_local std::string stripped;
     stripped.clear();
-    for (pos = 0; pos < line.size();) {
+    for (std::size_t pos = 0; pos < line.size();) {
         if (const std::size_t tag = line[pos] == '<' ? italic::tagAt(line, pos) : 0) {
             pos += tag;
             continue;

@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "engine/grapheme_clusters.h"
 #include "engine/italic_tags.h"
+#include "engine/line_cleaning.h"
 #include "engine/srt_processor.h"
 
 #include <cstdint>
@@ -17,12 +18,14 @@ using Length = std::int64_t;
 
 constexpr std::string_view kEllipsis = "\u2026";
 
-bool isAsciiWithoutCR(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '\r')
-            return false;
-    }
-    return true;
+// True when the visible length of any part of the text is its number of scalar values less the
+// bytes of the italic tags in it.
+bool scalarsAreVisibleCharacters(std::string_view text) {
+    return text.find('\r') == std::string_view::npos && graphemes::scalarsAreClusters(text);
+}
+
+bool isLeadByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
 }
 
 // The best split met so far among the candidates of one pool.
@@ -66,6 +69,32 @@ bool prependBefore(std::string_view text, std::size_t end) {
 //  - The ASCII characters of R are one cluster each, except that the first joins a Prepend
 //    character ending G[0, g).
 std::size_t fittingPrefix(std::string_view text, Length limit) {
+    if (scalarsAreVisibleCharacters(text)) {
+        // Every scalar is a cluster: a prefix shows its scalars less its complete tags.
+        Length visible = 0;
+        Length visibleBeforeTag = 0;
+        std::size_t tagEnd = 0;
+        std::size_t keep = 0;
+        for (std::size_t pos = 0; pos < text.size();) {
+            std::size_t length = 1;
+            while (pos + length < text.size() && !isLeadByte(text[pos + length]))
+                ++length;
+            if (pos >= tagEnd && text[pos] == '<') {
+                if (const std::size_t tag = italic::tagAt(text, pos)) {
+                    tagEnd = pos + tag;
+                    visibleBeforeTag = visible;
+                }
+            }
+            const Length next = pos + length == tagEnd ? visibleBeforeTag : visible + 1;
+            if (next > limit)
+                break;
+            visible = next;
+            pos += length;
+            keep = pos;
+        }
+        return keep;
+    }
+
     struct Tag {
         std::size_t start;
         std::size_t length;
@@ -127,7 +156,7 @@ std::size_t fittingPrefix(std::string_view text, Length limit) {
 
 namespace reflow {
 
-Outcome apply(const std::vector<std::string>& lines, int maxCPL, std::vector<std::string>& out) {
+Outcome apply(std::vector<std::string>& lines, int maxCPL) {
     const Length limit = maxCPL;
     thread_local std::string text;
     text.clear();
@@ -160,29 +189,27 @@ Outcome apply(const std::vector<std::string>& lines, int maxCPL, std::vector<std
             preferred.offer(spaceAt, diff);
     };
 
-    if (words > 1 && isAsciiWithoutCR(text)) {
-        // One character, one cluster; a tag never contains a space, so it lies wholly on one
-        // side of every split.
+    if (words > 1 && scalarsAreVisibleCharacters(text)) {
+        // The top line of a split is the scalars before its space less the tags among them (a
+        // tag never contains a space, so it lies wholly on one side); the bottom line is the rest
+        // of the text less the space.
+        const bool ascii = graphemes::isAscii(text);
+        std::size_t nextTag = text.find('<');
         std::size_t tagBytes = 0;
-        std::size_t split = 0;
-        thread_local std::vector<std::size_t> tagBytesBefore;
-        tagBytesBefore.clear();
-        for (std::size_t pos = 0; pos < text.size();) {
-            if (const std::size_t tag = text[pos] == '<' ? italic::tagAt(text, pos) : 0) {
-                tagBytes += tag;
-                pos += tag;
-                continue;
+        std::size_t scanned = 0;
+        Length scalars = 0;
+        for (std::size_t i = 0; i < spaces.size(); ++i) {
+            const std::size_t spaceAt = spaces[i];
+            for (; nextTag < spaceAt; nextTag = text.find('<', nextTag + 1))
+                tagBytes += italic::tagAt(text, nextTag);
+            if (ascii) {
+                scalars = static_cast<Length>(spaceAt);
+            } else {
+                for (; scanned < spaceAt; ++scanned)
+                    scalars += isLeadByte(text[scanned]) ? 1 : 0;
             }
-            if (text[pos] == ' ')
-                tagBytesBefore.push_back(tagBytes);
-            ++pos;
-        }
-        for (const std::size_t spaceAt : spaces) {
-            const std::size_t before = tagBytesBefore[split++];
-            const Length top = static_cast<Length>(spaceAt - before);
-            const Length bottom =
-                static_cast<Length>(text.size() - spaceAt - 1 - (tagBytes - before));
-            consider(split, spaceAt, top, bottom);
+            const Length top = scalars - static_cast<Length>(tagBytes);
+            consider(i + 1, spaceAt, top, total - top - 1);
         }
     } else if (words > 1 && total <= 2 * limit + 1) {
         // The text is the top line, a space and the bottom line, and a space separates the
@@ -199,15 +226,17 @@ Outcome apply(const std::vector<std::string>& lines, int maxCPL, std::vector<std
         }
     }
 
+    // The joined text is a buffer of its own, so the lines can be overwritten now.
     const Best& chosen = preferred.found ? preferred : any;
-    out.clear();
     if (!chosen.found) {
-        out.push_back(SRTProcessor::truncateWithEllipsis(text, maxCPL));
+        lines.resize(1);
+        lines[0] = SRTProcessor::truncateWithEllipsis(text, maxCPL);
         return Outcome::truncated;
     }
     const std::string_view view(text);
-    out.push_back(SRTProcessor::balanceTags(view.substr(0, chosen.space)));
-    out.push_back(SRTProcessor::balanceTags(view.substr(chosen.space + 1)));
+    lines.resize(2);
+    cleaning::balanceTagsInto(view.substr(0, chosen.space), lines[0]);
+    cleaning::balanceTagsInto(view.substr(chosen.space + 1), lines[1]);
     return Outcome::split;
 }
 
@@ -215,11 +244,8 @@ Outcome apply(const std::vector<std::string>& lines, int maxCPL, std::vector<std
 
 SRTProcessor::ReflowResult SRTProcessor::smartReflow(const std::vector<std::string>& lines,
                                                      int maxCPL) {
-    ReflowResult result;
-    const reflow::Outcome outcome = reflow::apply(lines, maxCPL, result.lines);
-    if (outcome == reflow::Outcome::unchanged)
-        result.lines = lines;
-    result.truncated = outcome == reflow::Outcome::truncated;
+    ReflowResult result{lines, false};
+    result.truncated = reflow::apply(result.lines, maxCPL) == reflow::Outcome::truncated;
     return result;
 }
 

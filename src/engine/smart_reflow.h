@@ -8,8 +8,8 @@ namespace subrook::reflow {
 
 enum class Outcome { unchanged, split, truncated };
 
-/// SRTProcessor::smartReflow without copying lines that stay as they are: `out` receives the new
-/// lines for `split` and `truncated` and is left alone for `unchanged`.
-Outcome apply(const std::vector<std::string>& lines, int maxCPL, std::vector<std::string>& out);
+/// SRTProcessor::smartReflow on the lines themselves: replaced by the new lines (in the same
+/// buffers where possible) for `split` and `truncated`, left alone for `unchanged`.
+Outcome apply(std::vector<std::string>& lines, int maxCPL);
 
 } // namespace subrook::reflow

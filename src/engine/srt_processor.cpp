@@ -5,6 +5,7 @@
 #include "engine/smart_reflow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -38,14 +39,24 @@ std::string trimmedPreviousMessage(std::int64_t previous) {
 }
 
 std::string readingSpeedMessage(double charactersPerSecond) {
-    // printf's rounding of "%.0f" is part of the message: 17.5 reads "18", 16.5 reads "16".
-    const int length =
-        std::snprintf(nullptr, 0, "%.0f CPS \u2014 exceeds EBU 17 CPS limit", charactersPerSecond);
-    if (length <= 0)
-        return {};
-    std::string message(static_cast<std::size_t>(length), '\0');
-    std::snprintf(message.data(), message.size() + 1, "%.0f CPS \u2014 exceeds EBU 17 CPS limit",
-                  charactersPerSecond);
+    static constexpr std::string_view kSuffix = " CPS \u2014 exceeds EBU 17 CPS limit";
+    // printf's "%.0f" rounds the exact binary value to the nearest integer, halves to even under
+    // the default rounding mode (17.5 reads "18", 18.5 reads "18"), which is what nearbyint does.
+    // printf is slow enough to show in a file where most cues read too fast, so it only takes
+    // the values beyond 64 bits.
+    const double rounded = std::nearbyint(charactersPerSecond);
+    if (rounded >= 0.0 && rounded < 9.0e18) {
+        char digits[24];
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(rounded)).ptr;
+        std::string message(digits, end);
+        message.append(kSuffix);
+        return message;
+    }
+    const int length = std::snprintf(nullptr, 0, "%.0f", charactersPerSecond);
+    std::string message(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(message.data(), message.size() + 1, "%.0f", charactersPerSecond);
+    message.append(kSuffix);
     return message;
 }
 
@@ -143,13 +154,8 @@ void checkReadingSpeed(const std::vector<Subtitle>& cues, std::vector<QCWarning>
 }
 
 void reflowAll(std::vector<Subtitle>& cues, int maxCPL, std::vector<QCWarning>& warnings) {
-    std::vector<std::string> lines;
     for (Subtitle& cue : cues) {
-        const reflow::Outcome outcome = reflow::apply(cue.lines, maxCPL, lines);
-        if (outcome == reflow::Outcome::unchanged)
-            continue;
-        cue.lines.swap(lines);
-        if (outcome == reflow::Outcome::truncated)
+        if (reflow::apply(cue.lines, maxCPL) == reflow::Outcome::truncated)
             warnings.emplace_back(cue.id, truncatedMessage(maxCPL));
     }
 }
