@@ -3,7 +3,6 @@
 #include "reference_text.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace subrook {
@@ -50,8 +49,8 @@ TEST(GraphemeClustersTest, ScalarsTrustedAloneAreClustersForTheIterator) {
     EXPECT_EQ(SRTProcessor::visLen(forward), trusted);
 
     // Marks, joiners, Prepend characters, jamo and regional indicators are not trusted.
-    for (const char32_t c : {U'\u0301', U'\u200D', U'\u0600', U'\u1100', U'\u0E33', U'\U0001F1EB',
-                             U'\U0001F3FD'}) {
+    for (const char32_t c :
+         {U'\u0301', U'\u200D', U'\u0600', U'\u1100', U'\u0E33', U'\U0001F1EB', U'\U0001F3FD'}) {
         SCOPED_TRACE(static_cast<unsigned>(c));
         EXPECT_FALSE(graphemes::scalarsAreClusters(utf8(c)));
     }
@@ -59,8 +58,10 @@ TEST(GraphemeClustersTest, ScalarsTrustedAloneAreClustersForTheIterator) {
 
 TEST(GraphemeClustersTest, BoundariesMatchTheIterator) {
     const std::string samples[] = {
-        "",       "abc",          "a\r\nb\n\r",        "caf\u00E9 \u4E2D\u6587",
-        "e\u0301x", "\U0001F1EB\U0001F1F7\U0001F1E9", "\u0600a b", "\U0001F468\u200D\U0001F469!",
+        "",           "abc",
+        "a\r\nb\n\r", "caf\u00E9 \u4E2D\u6587",
+        "e\u0301x",   "\U0001F1EB\U0001F1F7\U0001F1E9",
+        "\u0600a b",  "\U0001F468\u200D\U0001F469!",
     };
     for (const std::string& text : samples) {
         SCOPED_TRACE(text);
