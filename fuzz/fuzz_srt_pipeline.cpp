@@ -46,7 +46,7 @@ bool isTerminator(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool isDigit(char32_t c) { return u_charType(c) == U_DECIMAL_NUMBER; }
+bool isDigit(char32_t c) { return u_charType(c) == U_DECIMAL_DIGIT_NUMBER; }
 
 std::vector<char32_t> scalars(std::string_view text) {
     std::vector<char32_t> out;
