@@ -7,14 +7,13 @@
 #include "workflows/srt_view_model.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,12 +118,13 @@ std::optional<DCIFormat> parseDci(std::string_view text) {
     return std::nullopt;
 }
 
-void printStatus(const std::string& status) { std::cerr << status << '\n' << std::flush; }
+void printStatus(const std::string& status) {
+    std::cerr << status << '\n' << std::flush;
+}
 
 // Writes the JSON report to a file (replaced in one step) or, for "-", to standard output.
 bool writeReport(const std::string& destination, const Json& report) {
-    const std::string text =
-        report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    const std::string text = report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     if (destination == "-") {
         std::cout << text << std::flush;
         return static_cast<bool>(std::cout);
@@ -200,7 +200,7 @@ int runCorrect(const CorrectArgs& args) {
         vm.saveFile();
         printStatus(vm.statusMessage());
         return std::string_view(vm.statusMessage()).starts_with(Status::savedPrefix) ? kDone
-                                                                                      : kFailed;
+                                                                                     : kFailed;
     };
     int result = job();
 
@@ -295,6 +295,12 @@ int run(int argc, char** argv) {
     CLI::App app{"Corrects SRT subtitles and extracts captions from FCPXML event exports.",
                  "subrook-cli"};
     app.set_version_flag("--version", std::string("subrook-cli ") + SUBROOK_VERSION);
+    app.footer("Examples:\n"
+               "  subrook-cli correct Film.srt --fps 23.976:25 --dci flat --report -\n"
+               "  subrook-cli correct Film.srt --language cyrillic -o Film_fixed.srt\n"
+               "  subrook-cli extract Cut.fcpxml -d Subtitles\n"
+               "Status lines go to standard error. Exit status: 0 done, 1 the job could not be "
+               "done,\n2 bad arguments.");
     app.require_subcommand(1);
 
     CorrectArgs correct;
@@ -306,8 +312,7 @@ int run(int argc, char** argv) {
     correctCmd->add_flag("--no-clean", correct.noClean,
                          "Leave syntax and timing as they are (no cleaning, no timing repair)");
     correctCmd
-        ->add_option("--offset", correct.offset,
-                     "Shift every time by SECONDS (negative: earlier)")
+        ->add_option("--offset", correct.offset, "Shift every time by SECONDS (negative: earlier)")
         ->type_name("SECONDS")
         ->check(CLI::Validator(
             [](std::string& text) {
@@ -320,8 +325,7 @@ int run(int argc, char** argv) {
                            : "offset must be a finite number of seconds (got \"" + text + "\")";
             },
             "", "finite"));
-    correctCmd
-        ->add_option("--fps", correct.fps, "Convert times from frame rate SOURCE to TARGET")
+    correctCmd->add_option("--fps", correct.fps, "Convert times from frame rate SOURCE to TARGET")
         ->type_name("SOURCE:TARGET")
         ->check(CLI::Validator(
             [](std::string& text) {
@@ -338,8 +342,7 @@ int run(int argc, char** argv) {
         ->check(CLI::Validator(
             [](std::string& text) {
                 return parseDci(text) ? std::string()
-                                      : "expected none, full, flat or scope (got \"" + text +
-                                            "\")";
+                                      : "expected none, full, flat or scope (got \"" + text + "\")";
             },
             "", "DCI format"));
     correctCmd
@@ -348,13 +351,14 @@ int run(int argc, char** argv) {
         ->type_name("GROUP")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return parseLanguage(text) ? std::string()
-                                           : "unknown language group \"" + text +
-                                                 "\"; one of " + languageChoices();
+                return parseLanguage(text)
+                           ? std::string()
+                           : "unknown language group \"" + text + "\"; one of " + languageChoices();
             },
             "", "language group"));
-    correctCmd->add_option("--report", correct.report,
-                           "Write a JSON report to FILE; - writes it to standard output")
+    correctCmd
+        ->add_option("--report", correct.report,
+                     "Write a JSON report to FILE; - writes it to standard output")
         ->type_name("FILE.json|-");
 
     ExtractArgs extract;
@@ -368,11 +372,18 @@ int run(int argc, char** argv) {
     extractCmd->add_flag("--list", extract.list,
                          "Print name, frame rate, cue count and file name of each project; "
                          "write nothing");
-    extractCmd->add_option("--report", extract.report,
-                           "Write a JSON report to FILE; - writes it to standard output")
+    extractCmd
+        ->add_option("--report", extract.report,
+                     "Write a JSON report to FILE; - writes it to standard output")
         ->type_name("FILE.json|-");
 
     try {
+        // CLI11 would only say that a command is missing; name the word it did not know.
+        if (argc > 1 && argv[1][0] != '-' && argv[1] != correctCmd->get_name() &&
+            argv[1] != extractCmd->get_name()) {
+            throw CLI::ValidationError("unknown command \"" + std::string(argv[1]) +
+                                       "\"; use correct or extract");
+        }
         app.parse(argc, argv);
         if (correctCmd->parsed() && correct.output == "-" && correct.report == "-") {
             throw CLI::ValidationError("-o - and --report - cannot both use standard output");

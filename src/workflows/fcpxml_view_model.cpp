@@ -53,7 +53,9 @@ std::string safeFileName(std::string name) {
     return name;
 }
 
-std::string plural(std::int64_t count) { return count == 1 ? "" : "s"; }
+std::string plural(std::int64_t count) {
+    return count == 1 ? "" : "s";
+}
 
 // The name the user sees for a chosen folder: its last component, also when the path ends in "/".
 std::string folderName(const fs::path& folder) {
@@ -101,7 +103,9 @@ void FCPXMLViewModel::openFile() {
     }
 }
 
-void FCPXMLViewModel::handleDrop(const fs::path& url) { load(url); }
+void FCPXMLViewModel::handleDrop(const fs::path& url) {
+    load(url);
+}
 
 void FCPXMLViewModel::load(const fs::path& url) {
     std::vector<FCPProject> found;
@@ -194,7 +198,8 @@ bool FCPXMLViewModel::acceptsDrop(const fs::path& url) {
     return extension == ".fcpxml" || extension == ".fcpxmld";
 }
 
-std::vector<std::string> FCPXMLViewModel::saveAllFileNames(const std::vector<FCPProject>& projects) {
+std::vector<std::string>
+FCPXMLViewModel::saveAllFileNames(const std::vector<FCPProject>& projects) {
     static constexpr std::string_view kSuffix = ".srt";
     std::vector<std::string> names;
     names.reserve(projects.size());
@@ -205,7 +210,8 @@ std::vector<std::string> FCPXMLViewModel::saveAllFileNames(const std::vector<FCP
         std::string unique = name;
         if (taken.contains(asciiLower(unique))) {
             const bool hasSuffix = std::string_view(name).ends_with(kSuffix);
-            const std::string stem = hasSuffix ? name.substr(0, name.size() - kSuffix.size()) : name;
+            const std::string stem =
+                hasSuffix ? name.substr(0, name.size() - kSuffix.size()) : name;
             const std::string suffix = hasSuffix ? std::string(kSuffix) : std::string();
             for (int n = 2; taken.contains(asciiLower(unique)); ++n) {
                 unique = stem + " (" + std::to_string(n) + ")" + suffix;

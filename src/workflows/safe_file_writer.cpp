@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
 
 // Follows symbolic links to the file they finally name, so that saving over a link replaces the
 // linked file and keeps the link. A dangling link yields the path it points to: the file is

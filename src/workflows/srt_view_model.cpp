@@ -116,7 +116,9 @@ void SRTViewModel::openFile() {
     }
 }
 
-void SRTViewModel::handleDrop(const std::filesystem::path& url) { loadFrom(url); }
+void SRTViewModel::handleDrop(const std::filesystem::path& url) {
+    loadFrom(url);
+}
 
 void SRTViewModel::loadFrom(const std::filesystem::path& url) {
     // The retry needs the file even when it could not be decoded, so it is kept first.
@@ -182,8 +184,8 @@ void SRTViewModel::process() {
         source = m_sourceFPS;
         target = m_targetFPS;
     }
-    SRTProcessor::Result result = SRTProcessor::process(
-        std::move(cues), m_fixSyntax, m_useOffset, m_timeOffset, source, target, m_dciFormat);
+    SRTProcessor::Result result = SRTProcessor::process(std::move(cues), m_fixSyntax, m_useOffset,
+                                                        m_timeOffset, source, target, m_dciFormat);
 
     m_entryCount = result.subtitles.size();
     if (assign(m_outputText, SRTWriter::serialize(result.subtitles))) {

@@ -1,0 +1,341 @@
+// End-to-end runs of the built subrook-cli: what it writes, what it prints, how it exits.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+const fs::path kData = fs::path(SUBROOK_TEST_DATA) / "cli";
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device random;
+        m_path = fs::temp_directory_path() /
+                 ("subrook-cli-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(m_path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return m_path; }
+    fs::path operator/(const fs::path& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> listFolder(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string shellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool in `cwd` with `args`, capturing both streams.
+CliRun runCli(const std::vector<std::string>& args, const fs::path& cwd) {
+    const TempDir capture;
+    std::string command = "cd " + shellQuote(cwd.string()) + " && " + shellQuote(SUBROOK_CLI);
+    for (const std::string& arg : args) {
+        command += " " + shellQuote(arg);
+    }
+    command += " >" + shellQuote((capture / "out").string()) + " 2>" +
+               shellQuote((capture / "err").string()) + " </dev/null";
+    const int status = std::system(command.c_str());
+    CliRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(capture / "out");
+    run.err = readFile(capture / "err");
+    return run;
+}
+
+CliRun runCli(const std::vector<std::string>& args) {
+    return runCli(args, fs::temp_directory_path());
+}
+
+std::string data(const char* name) {
+    return (kData / name).string();
+}
+
+TEST(CliCorrect, SavesBesideTheInputUnderTheProposedName) {
+    TempDir dir;
+    fs::copy_file(kData / "Episode 01.srt", dir / "Episode 01.srt");
+
+    const CliRun run = runCli(
+        {"correct", (dir / "Episode 01.srt").string(), "--report", (dir / "report.json").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(
+        run.err,
+        "Loaded: Episode 01.srt\n3 entries · 2 warning(s)\nSaved: Episode 01_corrected.srt\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readFile(dir / "Episode 01_corrected.srt"),
+              readFile(kData / "expected" / "Episode 01_corrected.srt"));
+    EXPECT_EQ(Json::parse(readFile(dir / "report.json")), Json::parse(R"({
+        "status": "Saved: Episode 01_corrected.srt",
+        "entries": 3,
+        "warnings": [
+            {"index": 2, "message": "Start shifted to clear overlap with #1", "critical": false},
+            {"index": 3, "message": "Zero/negative duration — set to 1 s", "critical": false}
+        ]})"));
+}
+
+TEST(CliCorrect, OptionsMapOntoTheCorrection) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+    };
+    const std::string timing = data("timing.srt");
+    const Case cases[] = {
+        {{timing},
+         "1\n00:00:10,000 --> 00:00:12,000\nTen to twelve.\n",
+         "Loaded: timing.srt\n1 entries · No issues\n"},
+        {{timing, "--fps", "25:24"}, "1\n00:00:10,417 --> 00:00:12,500\nTen to twelve.\n", ""},
+        {{timing, "--fps", "23.976:25"}, "1\n00:00:09,590 --> 00:00:11,508\nTen to twelve.\n", ""},
+        {{timing, "--offset", "-1.5"}, "1\n00:00:08,500 --> 00:00:10,500\nTen to twelve.\n", ""},
+        {{timing, "--offset=-11"},
+         "1\n00:00:00,000 --> 00:00:01,000\nTen to twelve.\n",
+         "Loaded: timing.srt\n1 entries · 1 warning(s)\n"},
+        {{data("Episode 01.srt"), "--no-clean"},
+         "1\n00:00:01,000 --> 00:00:03,000\n<b>Hello</b> there.\n\n"
+         "2\n00:00:02,500 --> 00:00:05,000\nSecond  cue\n\n"
+         "3\n00:00:07,000 --> 00:00:07,000\nZero\n",
+         "Loaded: Episode 01.srt\n3 entries · No issues\n"},
+        {{data("long_line.srt"), "--dci", "flat"},
+         "1\n00:00:10,000 --> 00:00:14,000\nI told you already that\nI never wanted it anyway\n",
+         ""},
+        {{data("long_line.srt"), "--dci", "none"},
+         "1\n00:00:10,000 --> 00:00:14,000\nI told you already that I never wanted it anyway\n",
+         ""},
+        {{data("cyrillic_cp866.srt"), "--language", "cyrillic"},
+         "1\n00:00:01,000 --> 00:00:03,000\nПривет, мир!\n",
+         "Loaded: cyrillic_cp866.srt\nLoaded with Cyrillic encoding.\n1 entries · No issues\n"},
+        {{data("not_japanese.srt"), "--language", "Japanese"},
+         "1\n00:00:01,000 --> 00:00:03,000\nnaïve café ÿ\n",
+         "Loaded: not_japanese.srt\n⚠️ Could not match encoding for Japanese — loaded with "
+         "ISO "
+         "Latin-1 fallback. Text may be garbled.\n1 entries · No issues\n"},
+        {{data("cyrillic_cp866.srt"), "--language", "Central European"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"correct", "-o", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string trace;
+        for (const auto& a : c.args) {
+            trace += a + " ";
+        }
+        SCOPED_TRACE(trace);
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        if (!c.out.empty()) {
+            EXPECT_EQ(run.out, c.out);
+        }
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
+}
+
+TEST(CliCorrect, ExitsWithOneWhenTheJobCannotBeDone) {
+    TempDir dir;
+    std::ofstream(dir / "notes.txt") << "a file, not a folder";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        std::string reportStatus;
+    };
+    const Case cases[] = {
+        {{(dir / "missing.srt").string()}, "Error reading file.\n", "Error reading file."},
+        {{data("no_cues.srt")},
+         "Loaded: no_cues.srt\nNo subtitles found.\n",
+         "No subtitles found."},
+        {{data("timing.srt"), "-o", (dir / "notes.txt" / "out.srt").string()},
+         "Loaded: timing.srt\n1 entries · No issues\nSave error: Not a directory\n",
+         "Save error: Not a directory"},
+        {{data("timing.srt"), "-o", dir.path().string()},
+         "Loaded: timing.srt\n1 entries · No issues\nSave error: Is a directory\n",
+         "Save error: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        std::vector<std::string> args{"correct", "--report", (dir / "report.json").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.err);
+        const Json report = Json::parse(readFile(dir / "report.json"));
+        EXPECT_EQ(report["status"], c.reportStatus);
+    }
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"notes.txt", "report.json"}));
+    EXPECT_FALSE(fs::exists(kData / "no_cues_corrected.srt"));
+}
+
+TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
+    TempDir dir;
+    fs::copy_file(kData / "timing.srt", dir / "timing.srt");
+    const std::string input = (dir / "timing.srt").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string inMessage;
+    };
+    const Case cases[] = {
+        {{}, "subcommand"},
+        {{"frobnicate"}, "frobnicate"},
+        {{"correct"}, "input"},
+        {{"correct", input, "--bogus"}, "--bogus"},
+        {{"correct", input, "--fps", "23.98:25"}, "23.976"},
+        {{"correct", input, "--fps", "25"}, "SOURCE:TARGET"},
+        {{"correct", input, "--dci", "wide"}, "none, full, flat or scope"},
+        {{"correct", input, "--language", "klingon"}, "cyrillic"},
+        {{"correct", input, "--offset", "soon"}, "--offset"},
+        {{"correct", input, "--offset", "inf"}, "finite"},
+        {{"correct", input, "-o", "-", "--report", "-"}, "standard output"},
+        {{"extract", data("Delivery.fcpxml"), "-d", (dir / "missing").string()}, "missing"},
+        {{"extract", data("Delivery.fcpxml"), "--list", "--report", "-"}, "standard output"},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const auto& a : c.args) {
+            trace += a + " ";
+        }
+        SCOPED_TRACE(trace);
+        const CliRun run = runCli(c.args, dir.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"timing.srt"});
+}
+
+TEST(Cli, VersionAndHelp) {
+    const CliRun version = runCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("subrook-cli ") + SUBROOK_VERSION + "\n");
+
+    for (const auto& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"correct", "--help"}}) {
+        const CliRun help = runCli(args);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_NE(help.out.find("correct"), std::string::npos) << help.out;
+    }
+    const CliRun help = runCli({"--help"});
+    EXPECT_NE(help.out.find("extract"), std::string::npos) << help.out;
+}
+
+const std::string kFoundDelivery = "Found 2 projects · 5 total captions · ⚠️ 1 caption in "
+                                   "compound/multicam clips could not be extracted.\n";
+
+TEST(CliExtract, WritesEveryProjectIntoTheCurrentFolderOrTheOneGiven) {
+    TempDir dir;
+    fs::create_directories(dir / "cwd");
+    fs::create_directories(dir / "Subtitles");
+    const std::pair<std::vector<std::string>, fs::path> runs[] = {
+        {{"extract", data("Delivery.fcpxml")}, dir / "cwd"},
+        {{"extract", data("Delivery.fcpxml"), "-d", "../Subtitles"}, dir / "Subtitles"},
+    };
+    for (const auto& [args, folder] : runs) {
+        SCOPED_TRACE(folder.string());
+        const CliRun run = runCli(args, dir / "cwd");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err,
+                  kFoundDelivery + "Saved 2 SRT files to " + folder.filename().string() + "/\n");
+        EXPECT_EQ(listFolder(folder),
+                  (std::vector<std::string>{"Film_23.976p.srt", "Teaser_25p.srt"}));
+        EXPECT_EQ(readFile(folder / "Teaser_25p.srt"),
+                  readFile(kData / "expected" / "Teaser_25p.srt"));
+        EXPECT_EQ(readFile(folder / "Film_23.976p.srt"),
+                  readFile(kData / "expected" / "Film_23.976p.srt"));
+    }
+}
+
+TEST(CliExtract, ListsProjectsWithoutWriting) {
+    TempDir dir;
+    const CliRun run = runCli({"extract", data("Delivery.fcpxml"), "--list"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Teaser\t25\t2\tTeaser_25p.srt\nFilm\t23.976\t3\tFilm_23.976p.srt\n");
+    EXPECT_EQ(run.err, kFoundDelivery);
+    EXPECT_TRUE(listFolder(dir.path()).empty());
+}
+
+TEST(CliExtract, ReportsAsJson) {
+    TempDir dir;
+    const CliRun run = runCli({"extract", data("Delivery.fcpxml"), "--report", "-"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Json::parse(run.out), Json::parse(R"({
+        "status": "Saved 2 SRT files to )" + dir.path().filename().string() +
+                                                R"(/",
+        "level": "event",
+        "droppedCaptions": 1,
+        "projects": [
+            {"name": "Teaser", "fps": "25", "language": null, "cues": 2, "file": "Teaser_25p.srt"},
+            {"name": "Film", "fps": "23.976", "language": null, "cues": 3,
+             "file": "Film_23.976p.srt"}
+        ]})"));
+}
+
+TEST(CliExtract, ExitsWithOneWhenTheJobCannotBeDone) {
+    TempDir dir;
+    fs::create_directories(dir / "out" / "Teaser_25p.srt"); // a folder where a file should go
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{data("ProjectOnly.fcpxml")},
+         "⚠️ This looks like a project-level XML, not an event-level export. Please export "
+         "from "
+         "the event level in Final Cut Pro to include all projects.\n"},
+        {{(dir / "missing.fcpxml").string()}, "No projects with captions found.\n"},
+        {{data("timing.srt")}, "No projects with captions found.\n"},
+        {{data("Delivery.fcpxml"), "-d", (dir / "out").string()},
+         kFoundDelivery + "Saved 1 SRT file to out/ · ⚠️ 1 could not be written.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        std::vector<std::string> args{"extract"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = runCli(args, dir.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(listFolder(dir / "out"),
+              (std::vector<std::string>{"Film_23.976p.srt", "Teaser_25p.srt"}));
+}
+
+} // namespace

@@ -1,0 +1,467 @@
+#include "test_support.h"
+#include "workflows/srt_view_model.h"
+
+#include <deque>
+#include <functional>
+
+namespace subrook {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+namespace fs = std::filesystem;
+using Field = SRTViewModel::Field;
+using Kind = ScriptedFileDialogs::Kind;
+
+const fs::path kData = fs::path(SUBROOK_TEST_DATA) / "workflows";
+
+const std::string kEpisodeOutput = "1\n00:00:01,000 --> 00:00:03,000\nHello there.\n\n"
+                                   "2\n00:00:04,000 --> 00:00:06,000\nSecond cue\n";
+
+// Every field change a view model reports, in order.
+struct FieldLog {
+    std::vector<Field> fields;
+    SubscriptionId attach(SRTViewModel& vm) {
+        return vm.subscribe([this](Field f) { fields.push_back(f); });
+    }
+};
+
+TEST(SRTViewModel, StartsReadyWithTheDefaultOptions) {
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    EXPECT_EQ(vm.statusMessage(), "Ready");
+    EXPECT_FALSE(vm.inputURL());
+    EXPECT_EQ(vm.inputText(), "");
+    EXPECT_EQ(vm.outputText(), "");
+    EXPECT_EQ(vm.entryCount(), 0u);
+    EXPECT_TRUE(vm.warnings().empty());
+    EXPECT_FALSE(vm.needsEncodingHint());
+    EXPECT_EQ(vm.selectedLanguage().rawValue(), "Western European");
+    EXPECT_TRUE(vm.fixSyntax());
+    EXPECT_FALSE(vm.useOffset());
+    EXPECT_EQ(vm.timeOffset(), 0.0);
+    EXPECT_FALSE(vm.doFPSConversion());
+    EXPECT_EQ(vm.sourceFPS(), FrameRate::fps24);
+    EXPECT_EQ(vm.targetFPS(), FrameRate::fps25);
+    EXPECT_EQ(vm.dciFormat(), DCIFormat::none);
+}
+
+TEST(SRTViewModel, OpenProcessAndSave) {
+    TempDir dir;
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+
+    dialogs.queueAnswer(kData / "Episode 01.srt");
+    vm.openFile();
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].kind, Kind::open);
+    EXPECT_EQ(dialogs.calls()[0].allowedExtensions, std::vector<std::string>{"srt"});
+    EXPECT_EQ(vm.statusMessage(), "Loaded: Episode 01.srt");
+    EXPECT_EQ(vm.inputURL(), kData / "Episode 01.srt");
+    EXPECT_EQ(vm.inputText(), readFile(kData / "Episode 01.srt"));
+
+    vm.process();
+    EXPECT_EQ(vm.statusMessage(), "2 entries · No issues");
+    EXPECT_EQ(vm.outputText(), kEpisodeOutput);
+    EXPECT_EQ(vm.entryCount(), 2u);
+
+    dialogs.queueAnswer(dir / "chosen.srt");
+    vm.saveFile();
+    ASSERT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_EQ(dialogs.calls()[1].kind, Kind::save);
+    EXPECT_EQ(dialogs.calls()[1].allowedExtensions, std::vector<std::string>{"srt"});
+    EXPECT_EQ(dialogs.calls()[1].proposedName, "Episode 01_corrected.srt");
+    EXPECT_EQ(vm.statusMessage(), "Saved: chosen.srt");
+    EXPECT_EQ(readFile(dir / "chosen.srt"), kEpisodeOutput); // UTF-8 as is: no byte-order mark
+}
+
+TEST(SRTViewModel, CancelledPanelsChangeNothing) {
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    FieldLog log;
+    log.attach(vm);
+    vm.openFile();
+    EXPECT_TRUE(log.fields.empty());
+
+    vm.handleDrop(kData / "Episode 01.srt");
+    vm.process();
+    log.fields.clear();
+    vm.saveFile();
+    EXPECT_EQ(dialogs.calls().back().kind, Kind::save);
+    EXPECT_TRUE(log.fields.empty());
+    EXPECT_EQ(vm.statusMessage(), "2 entries · No issues");
+}
+
+TEST(SRTViewModel, ProcessReportsEntriesAndWarnings) {
+    struct Case {
+        const char* file;
+        const char* status;
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {"Episode 01.srt", "2 entries · No issues", 0},
+        {"zero_duration.srt", "1 entries · 1 warning(s)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScriptedFileDialogs dialogs;
+        SRTViewModel vm(dialogs);
+        vm.handleDrop(kData / c.file);
+        vm.process();
+        EXPECT_EQ(vm.statusMessage(), c.status);
+        EXPECT_EQ(vm.warnings().size(), c.warnings);
+    }
+}
+
+TEST(SRTViewModel, OutputAndWarningsStayUntilTheNextSuccessfulRun) {
+    TempDir dir;
+    writeFile(dir / "empty.srt", "");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+
+    vm.process();
+    EXPECT_EQ(vm.statusMessage(), "No input.");
+
+    vm.handleDrop(kData / "zero_duration.srt");
+    vm.process();
+    const std::string output = vm.outputText();
+    ASSERT_EQ(vm.warnings().size(), 1u);
+    const Uuid warningId = vm.warnings()[0].id();
+    EXPECT_EQ(vm.warnings()[0].index(), 7);
+    EXPECT_EQ(vm.warnings()[0].message(), "Zero/negative duration — set to 1 s");
+
+    auto expectFirstRunKept = [&] {
+        EXPECT_EQ(vm.outputText(), output);
+        ASSERT_EQ(vm.warnings().size(), 1u);
+        EXPECT_EQ(vm.warnings()[0].id(), warningId);
+    };
+
+    vm.handleDrop(kData / "no_cues.srt");
+    EXPECT_EQ(vm.statusMessage(), "Loaded: no_cues.srt");
+    expectFirstRunKept();
+    vm.process();
+    EXPECT_EQ(vm.statusMessage(), "No subtitles found.");
+    expectFirstRunKept();
+
+    vm.handleDrop(dir / "empty.srt");
+    EXPECT_EQ(vm.statusMessage(), "Loaded: empty.srt");
+    vm.process();
+    EXPECT_EQ(vm.statusMessage(), "No input.");
+    expectFirstRunKept();
+
+    vm.handleDrop(kData / "Episode 01.srt");
+    vm.process();
+    EXPECT_EQ(vm.outputText(), kEpisodeOutput);
+    EXPECT_TRUE(vm.warnings().empty());
+}
+
+TEST(SRTViewModel, UnreadableFileIsRememberedButKeepsTheText) {
+    TempDir dir;
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    vm.handleDrop(kData / "Episode 01.srt");
+
+    for (const fs::path& bad : {dir / "missing.srt", dir.path()}) {
+        SCOPED_TRACE(bad.string());
+        vm.handleDrop(bad);
+        EXPECT_EQ(vm.statusMessage(), "Error reading file.");
+        EXPECT_EQ(vm.inputURL(), bad);
+        EXPECT_EQ(vm.inputText(), readFile(kData / "Episode 01.srt"));
+        EXPECT_FALSE(vm.needsEncodingHint());
+    }
+}
+
+// Answers automatic detection with `needsHint` for files named "*.legacy" (no real file does
+// that: ISO-8859-1 reads every byte) and hinted decoding per language; records what it was asked.
+struct FakeDecoder {
+    std::vector<std::pair<fs::path, std::string>> hintedCalls;
+
+    SRTViewModel::Decoder make() {
+        SRTViewModel::Decoder decoder;
+        decoder.automatic = [](const fs::path& url) {
+            return url.extension() == ".legacy" ? LoadResult::needsHint()
+                                                : LoadResult::success("auto:" + url.string());
+        };
+        decoder.hinted = [this](const fs::path& url, LanguageGroup hint) {
+            hintedCalls.emplace_back(url, std::string(hint.rawValue()));
+            switch (hint.kind()) {
+            case LanguageGroup::japanese:
+                return LoadResult::success("japanese text");
+            case LanguageGroup::korean:
+                return LoadResult::fallback("latin-1 text");
+            case LanguageGroup::greek:
+                return LoadResult::failed();
+            default:
+                return LoadResult::needsHint();
+            }
+        };
+        return decoder;
+    }
+};
+
+TEST(SRTViewModel, EncodingHintFlow) {
+    FakeDecoder fake;
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs, fake.make());
+
+    vm.handleDrop("/films/first.srt");
+    vm.handleDrop("/films/second.legacy");
+    EXPECT_TRUE(vm.needsEncodingHint());
+    EXPECT_EQ(vm.statusMessage(), "Encoding unknown — select source language and retry.");
+    EXPECT_EQ(vm.inputURL(), fs::path("/films/second.legacy"));
+    EXPECT_EQ(vm.inputText(), "auto:/films/first.srt"); // the first file's text stays
+
+    struct Step {
+        LanguageGroup::Case language;
+        const char* status;
+        bool hintStillNeeded;
+        const char* text;
+    };
+    const Step steps[] = {
+        {LanguageGroup::greek, "Still failed — try a different language.", true,
+         "auto:/films/first.srt"},
+        {LanguageGroup::arabic, "Still failed — try a different language.", true,
+         "auto:/films/first.srt"},
+        {LanguageGroup::korean,
+         "⚠️ Could not match encoding for Korean — loaded with ISO Latin-1 fallback. Text may "
+         "be "
+         "garbled.",
+         false, "latin-1 text"},
+        {LanguageGroup::japanese, "Loaded with Japanese encoding.", false, "japanese text"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(LanguageGroup(step.language).rawValue()));
+        vm.handleDrop("/films/second.legacy"); // asks for the hint again
+        vm.setSelectedLanguage(step.language);
+        vm.retryWithEncodingHint();
+        EXPECT_EQ(vm.statusMessage(), step.status);
+        EXPECT_EQ(vm.needsEncodingHint(), step.hintStillNeeded);
+        EXPECT_EQ(vm.inputText(), step.text);
+        ASSERT_FALSE(fake.hintedCalls.empty());
+        EXPECT_EQ(fake.hintedCalls.back().first, fs::path("/films/second.legacy"));
+        EXPECT_EQ(fake.hintedCalls.back().second,
+                  std::string(LanguageGroup(step.language).rawValue()));
+    }
+
+    // Any successful automatic load clears the flag; a read failure would not.
+    vm.handleDrop("/films/second.legacy");
+    vm.handleDrop("/films/third.srt");
+    EXPECT_FALSE(vm.needsEncodingHint());
+    EXPECT_EQ(vm.statusMessage(), "Loaded: third.srt");
+}
+
+TEST(SRTViewModel, RetryReadsTheFileAgainFromDisk) {
+    TempDir dir;
+    fs::copy_file(kData / "not_shift_jis_nor_euc_jp.srt", dir / "latin.srt");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    vm.setSelectedLanguage(LanguageGroup::japanese);
+
+    vm.handleDrop(kData / "Episode 01.srt");
+    vm.retryWithEncodingHint();
+    EXPECT_EQ(vm.statusMessage(), "Loaded with Japanese encoding.");
+
+    vm.handleDrop(dir / "latin.srt");
+    vm.retryWithEncodingHint();
+    EXPECT_EQ(vm.statusMessage(),
+              "⚠️ Could not match encoding for Japanese — loaded with ISO "
+              "Latin-1 fallback. Text may be garbled.");
+    EXPECT_EQ(vm.inputText(), "1\n00:00:01,000 --> 00:00:03,000\nna\u00efve caf\u00e9 \u00ff\n");
+
+    fs::remove(dir / "latin.srt");
+    vm.retryWithEncodingHint();
+    EXPECT_EQ(vm.statusMessage(), "Still failed — try a different language.");
+    EXPECT_EQ(vm.inputText(), "1\n00:00:01,000 --> 00:00:03,000\nna\u00efve caf\u00e9 \u00ff\n");
+}
+
+TEST(SRTViewModel, RetryWithoutAFileDoesNothingAtAll) {
+    FakeDecoder fake;
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs, fake.make());
+    FieldLog log;
+    log.attach(vm);
+    vm.retryWithEncodingHint();
+    EXPECT_TRUE(log.fields.empty());
+    EXPECT_TRUE(fake.hintedCalls.empty());
+    EXPECT_EQ(vm.statusMessage(), "Ready");
+}
+
+TEST(SRTViewModel, OptionsReachThePipeline) {
+    struct Case {
+        const char* name;
+        std::function<void(SRTViewModel&)> set;
+        const char* output;
+        const char* file = "tagged_ten_to_twelve.srt";
+    };
+    const Case cases[] = {
+        {"defaults", [](SRTViewModel&) {}, "1\n00:00:10,000 --> 00:00:12,000\nTen to twelve.\n"},
+        {"no cleaning", [](SRTViewModel& vm) { vm.setFixSyntax(false); },
+         "1\n00:00:10,000 --> 00:00:12,000\n<b>Ten</b> to twelve.\n"},
+        {"offset",
+         [](SRTViewModel& vm) {
+             vm.setUseOffset(true);
+             vm.setTimeOffset(-1.5);
+         },
+         "1\n00:00:08,500 --> 00:00:10,500\nTen to twelve.\n"},
+        {"offset value while switched off", [](SRTViewModel& vm) { vm.setTimeOffset(-1.5); },
+         "1\n00:00:10,000 --> 00:00:12,000\nTen to twelve.\n"},
+        {"frame rates picked, conversion off",
+         [](SRTViewModel& vm) {
+             vm.setSourceFPS(FrameRate::fps25);
+             vm.setTargetFPS(FrameRate::fps24);
+         },
+         "1\n00:00:10,000 --> 00:00:12,000\nTen to twelve.\n"},
+        {"conversion 25 to 24",
+         [](SRTViewModel& vm) {
+             vm.setSourceFPS(FrameRate::fps25);
+             vm.setTargetFPS(FrameRate::fps24);
+             vm.setDoFPSConversion(true);
+         },
+         "1\n00:00:10,417 --> 00:00:12,500\nTen to twelve.\n"},
+        {"reflow to DCI flat", [](SRTViewModel& vm) { vm.setDciFormat(DCIFormat::flat); },
+         "1\n00:00:10,000 --> 00:00:14,000\nI told you already that\nI never wanted it anyway\n",
+         "long_line.srt"},
+        {"no reflow", [](SRTViewModel&) {},
+         "1\n00:00:10,000 --> 00:00:14,000\nI told you already that I never wanted it anyway\n",
+         "long_line.srt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFileDialogs dialogs;
+        SRTViewModel vm(dialogs);
+        c.set(vm);
+        vm.handleDrop(kData / c.file);
+        vm.process();
+        EXPECT_EQ(vm.outputText(), c.output);
+    }
+}
+
+TEST(SRTViewModel, SaveStatusTexts) {
+    TempDir dir;
+    writeFile(dir / "notes.txt", "not a folder");
+    fs::create_directory(dir / "folder.srt");
+
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    vm.saveFile();
+    EXPECT_EQ(vm.statusMessage(), "Nothing to save.");
+    EXPECT_TRUE(dialogs.calls().empty()); // no panel for an empty output
+
+    vm.handleDrop(kData / "Episode 01.srt");
+    vm.process();
+    struct Case {
+        fs::path target;
+        const char* status;
+    };
+    const Case cases[] = {
+        {dir / "notes.txt" / "out.srt", "Save error: Not a directory"},
+        {dir / "folder.srt", "Save error: Is a directory"},
+        {dir / "missing" / "out.srt", "Save error: No such file or directory"},
+        {dir / "Final Cut.SRT", "Saved: Final Cut.SRT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        dialogs.queueAnswer(c.target);
+        vm.saveFile();
+        EXPECT_EQ(vm.statusMessage(), c.status);
+    }
+    EXPECT_EQ(readFile(dir / "notes.txt"), "not a folder");
+    EXPECT_EQ(readFile(dir / "Final Cut.SRT"), kEpisodeOutput);
+}
+
+TEST(SRTViewModel, SavingOverALinkKeepsTheLink) {
+    TempDir dir;
+    writeFile(dir / "master.srt", "old\n");
+    fs::create_symlink("master.srt", dir / "link.srt");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    vm.handleDrop(kData / "Episode 01.srt");
+    vm.process();
+
+    dialogs.queueAnswer(dir / "link.srt");
+    vm.saveFile();
+    EXPECT_EQ(vm.statusMessage(), "Saved: link.srt");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.srt"));
+    EXPECT_EQ(readFile(dir / "master.srt"), kEpisodeOutput);
+}
+
+TEST(SRTViewModel, ProposedOutputName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/films/Episode 01.srt", "Episode 01_corrected.srt"},
+        {"Film.en.srt", "Film.en_corrected.srt"},
+        {"/films/NOEXTENSION", "NOEXTENSION_corrected.srt"},
+        {"/films/Upper.SRT", "Upper_corrected.srt"},
+    };
+    for (const auto& [input, proposed] : cases) {
+        EXPECT_EQ(SRTViewModel::proposedOutputName(input), proposed) << input;
+    }
+}
+
+TEST(SRTViewModel, AcceptsDropsOfSrtFilesInAnyLetterCase) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/a/film.srt", true},   {"/a/FILM.SRT", true}, {"/a/film.Srt", true},
+        {"/a/film.txt", false},  {"/a/srt", false},     {"/a/film.srt.txt", false},
+        {"/a/film.srtx", false}, {"/a/.srt", false},
+    };
+    for (const auto& [path, accepted] : cases) {
+        EXPECT_EQ(SRTViewModel::acceptsDrop(path), accepted) << path;
+    }
+}
+
+TEST(SRTViewModel, NotifiesEachRealChangeOnce) {
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    FieldLog log;
+    const SubscriptionId id = log.attach(vm);
+
+    vm.setFixSyntax(true); // unchanged
+    vm.setTimeOffset(0.0);
+    vm.setSelectedLanguage(LanguageGroup::western);
+    vm.setSourceFPS(FrameRate::fps24);
+    vm.setDciFormat(DCIFormat::none);
+    EXPECT_TRUE(log.fields.empty());
+
+    vm.setFixSyntax(false);
+    vm.setUseOffset(true);
+    vm.setTimeOffset(3600.0);
+    vm.setDoFPSConversion(true);
+    vm.setSourceFPS(FrameRate::fps2997);
+    vm.setTargetFPS(FrameRate::fps30);
+    vm.setDciFormat(DCIFormat::scope);
+    vm.setSelectedLanguage(LanguageGroup::greek);
+    EXPECT_EQ(log.fields, (std::vector{Field::fixSyntax, Field::useOffset, Field::timeOffset,
+                                       Field::doFPSConversion, Field::sourceFPS, Field::targetFPS,
+                                       Field::dciFormat, Field::selectedLanguage}));
+
+    vm.setFixSyntax(true);
+    vm.setUseOffset(false);
+    vm.setDoFPSConversion(false);
+    log.fields.clear();
+    vm.handleDrop(kData / "Episode 01.srt");
+    EXPECT_EQ(log.fields, (std::vector{Field::inputURL, Field::inputText, Field::statusMessage}));
+    log.fields.clear();
+    vm.process();
+    EXPECT_EQ(log.fields, (std::vector{Field::outputText, Field::statusMessage}));
+
+    // The same file and the same run again: only the status line moves, the big panes stay.
+    log.fields.clear();
+    vm.handleDrop(kData / "Episode 01.srt");
+    vm.process();
+    EXPECT_EQ(log.fields, (std::vector{Field::statusMessage, Field::statusMessage}));
+
+    // Warnings are new objects on every run, so a run that has some always reports them.
+    vm.handleDrop(kData / "zero_duration.srt");
+    vm.process();
+    log.fields.clear();
+    vm.process();
+    EXPECT_EQ(log.fields, std::vector{Field::warnings});
+
+    vm.unsubscribe(id);
+    log.fields.clear();
+    vm.setFixSyntax(false);
+    EXPECT_TRUE(log.fields.empty());
+}
+
+} // namespace
+} // namespace subrook
