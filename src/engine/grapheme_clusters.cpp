@@ -1,5 +1,6 @@
 #include "engine/grapheme_clusters.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,7 @@ template <typename Visit> void scalarStartBoundaries(std::string_view text, Visi
 // Prepend, Hangul jamo or regional indicator on one side (and the conjunct rule for Indic scripts
 // needs a virama, which is Extend). So text made only of such scalars breaks before every scalar,
 // CR LF aside.
-bool standsAlone(UChar32 c) {
+bool standsAloneByProperty(UChar32 c) {
     switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
     case U_GCB_OTHER:
     case U_GCB_CONTROL:
@@ -62,6 +63,23 @@ bool standsAlone(UChar32 c) {
     default:
         return false;
     }
+}
+
+// The property of the Basic Multilingual Plane read once into a bit table (8 KB, about a
+// millisecond), since the per-character lookup shows in files of accented dialogue.
+bool standsAlone(UChar32 c) {
+    using Table = std::array<std::uint64_t, 0x10000 / 64>;
+    static const Table table = [] {
+        Table bits{};
+        for (UChar32 cp = 0; cp < 0x10000; ++cp) {
+            if (standsAloneByProperty(cp))
+                bits[static_cast<std::size_t>(cp) / 64] |= std::uint64_t{1} << (cp % 64);
+        }
+        return bits;
+    }();
+    if (c < 0x10000)
+        return (table[static_cast<std::size_t>(c) / 64] >> (c % 64)) & 1;
+    return standsAloneByProperty(c);
 }
 
 // Without ICU data (never on a proper installation) the best remaining answer is one cluster per
@@ -134,11 +152,13 @@ bool isAscii(std::string_view text) {
     return seen < 0x80;
 }
 
-bool scalarsAreClusters(std::string_view text) {
+std::optional<std::size_t> scalarCountIfClusters(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t size = text.size();
+    std::size_t scalars = 0;
     std::size_t i = 0;
     while (i < size) {
+        ++scalars;
         if (bytes[i] < 0x80) {
             ++i;
             continue;
@@ -149,10 +169,14 @@ bool scalarsAreClusters(std::string_view text) {
         UChar32 c = 0;
         U8_NEXT(bytes + i, length, window, c);
         if (c < 0 || !standsAlone(c))
-            return false; // bad bytes are left to the iterator, which reads them as U+FFFD
+            return std::nullopt; // bad bytes are left to the iterator, which reads U+FFFD
         i += static_cast<std::size_t>(length);
     }
-    return true;
+    return scalars;
+}
+
+bool scalarsAreClusters(std::string_view text) {
+    return scalarCountIfClusters(text).has_value();
 }
 
 bool isPrepend(char32_t c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ void boundaries(std::string_view text, std::vector<std::size_t>& out);
 /// joins a CR before it: no scalar is a combining mark, joiner, Prepend character, regional
 /// indicator or Hangul jamo. Latin, Greek, Cyrillic and CJK text without combining marks is.
 bool scalarsAreClusters(std::string_view text);
+/// The number of scalar values of `text` when scalarsAreClusters holds, else nothing.
+std::optional<std::size_t> scalarCountIfClusters(std::string_view text);
 
 /// True when the scalar value has Grapheme_Cluster_Break=Prepend: it joins whatever follows it
 /// (other than a control character) into one cluster.

@@ -179,9 +179,26 @@ void trimInPlace(std::string& s) {
     s.erase(0, begin);
 }
 
+// True when no step can change the line: it has none of the characters the steps look for (0xC2
+// starts U+00A7 as well as the no-break space), no two spaces in a row and no whitespace at either
+// end. Most lines of a file are like this, and one pass over them is all they cost.
+bool isClean(std::string_view line) {
+    char previous = 0;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || c == '&' || c == '{' || c == '<' || byte == 0xC2 ||
+            (c == ' ' && previous == ' '))
+            return false;
+        previous = c;
+    }
+    return trimWhitespace(line).size() == line.size();
+}
+
 } // namespace
 
 void cleanInPlace(std::string& line) {
+    if (isClean(line))
+        return;
     if (line.find('&') != npos) {
         for (const Entity& entity : kEntities)
             replaceAll(line, entity.text, entity.replacement);
@@ -234,9 +251,14 @@ std::string SRTProcessor::balanceTags(std::string_view line) {
 }
 
 std::size_t SRTProcessor::visLen(std::string_view line) {
-    // Most lines are ASCII without carriage returns: one character is one cluster.
-    if (graphemes::isAscii(line) && line.find('\r') == std::string_view::npos)
-        return line.size() - italic::tagBytes(line);
+    // Most lines need no segmentation: without carriage returns, and when every character is a
+    // cluster of its own (always so in ASCII), the tags are simply not counted.
+    if (line.find('\r') == std::string_view::npos) {
+        if (graphemes::isAscii(line))
+            return line.size() - italic::tagBytes(line);
+        if (const std::optional<std::size_t> scalars = graphemes::scalarCountIfClusters(line))
+            return *scalars - italic::tagBytes(line);
+    }
     // Otherwise the tags go first: "e<i>\u0301" is one cluster once the tag is gone.
     thread_local std::string stripped;
     stripped.clear();

@@ -7,6 +7,7 @@
 #include "engine/srt_processor.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unicode/utf8.h>
 
@@ -165,7 +166,14 @@ Outcome apply(std::vector<std::string>& lines, int maxCPL) {
             text.push_back(' ');
         text.append(lines[i]);
     }
-    const Length total = static_cast<Length>(SRTProcessor::visLen(text));
+    // When every scalar value is a cluster and there is no CR, the visible length of any part of
+    // the text is its scalar count less the bytes of its tags: the common case, measured fast.
+    std::optional<std::size_t> scalars;
+    if (text.find('\r') == std::string::npos)
+        scalars = graphemes::isAscii(text) ? std::optional<std::size_t>(text.size())
+                                           : graphemes::scalarCountIfClusters(text);
+    const Length total = static_cast<Length>(scalars ? *scalars - italic::tagBytes(text)
+                                                     : SRTProcessor::visLen(text));
     if (total <= limit)
         return Outcome::unchanged;
 
@@ -189,33 +197,35 @@ Outcome apply(std::vector<std::string>& lines, int maxCPL) {
             preferred.offer(spaceAt, diff);
     };
 
-    if (words > 1 && scalarsAreVisibleCharacters(text)) {
+    if (words > 1 && scalars) {
         // The top line of a split is the scalars before its space less the tags among them (a
         // tag never contains a space, so it lies wholly on one side); the bottom line is the rest
         // of the text less the space.
-        const bool ascii = graphemes::isAscii(text);
+        const bool ascii = *scalars == text.size();
         std::size_t nextTag = text.find('<');
         std::size_t tagBytes = 0;
         std::size_t scanned = 0;
-        Length scalars = 0;
+        Length scalarsBefore = 0;
         for (std::size_t i = 0; i < spaces.size(); ++i) {
             const std::size_t spaceAt = spaces[i];
             for (; nextTag < spaceAt; nextTag = text.find('<', nextTag + 1))
                 tagBytes += italic::tagAt(text, nextTag);
             if (ascii) {
-                scalars = static_cast<Length>(spaceAt);
+                scalarsBefore = static_cast<Length>(spaceAt);
             } else {
                 for (; scanned < spaceAt; ++scanned)
-                    scalars += isLeadByte(text[scanned]) ? 1 : 0;
+                    scalarsBefore += isLeadByte(text[scanned]) ? 1 : 0;
             }
-            const Length top = scalars - static_cast<Length>(tagBytes);
+            const Length top = scalarsBefore - static_cast<Length>(tagBytes);
             consider(i + 1, spaceAt, top, total - top - 1);
         }
     } else if (words > 1 && total <= 2 * limit + 1) {
-        // The text is the top line, a space and the bottom line, and a space separates the
-        // clusters on its two sides except for what it can absorb itself, so the text never has
-        // more than top + bottom + 1 clusters. Above that no split can fit, and measuring every
-        // split of a long text (quadratic) is skipped.
+        // The text is the top line, a space and the bottom line (no tag contains a space). Its
+        // boundaries inside the top line are the top line's own (a boundary depends on nothing
+        // after it), those inside the bottom line are the bottom line's own (no rule looks back
+        // across a space), and at most two more lie at the space: the text never has more than
+        // top + bottom + 1 clusters. Beyond that no split can fit, and measuring every split of
+        // a long text, which is quadratic, is skipped.
         const std::string_view view(text);
         std::size_t split = 0;
         for (const std::size_t spaceAt : spaces) {
