@@ -163,14 +163,21 @@ std::optional<std::size_t> scalarCountIfClusters(std::string_view text) {
             ++i;
             continue;
         }
-        // Decoded in windows of at most four bytes so that offsets fit ICU's 32-bit macros.
-        const std::int32_t window = static_cast<std::int32_t>(size - i < 4 ? size - i : 4);
-        std::int32_t length = 0;
-        UChar32 c = 0;
-        U8_NEXT(bytes + i, length, window, c);
+        // Two-byte sequences (Latin, Greek, Cyrillic, Hebrew, Arabic) are decoded here, the rest
+        // by ICU's macro in a window of at most four bytes, so that offsets fit its 32-bit form.
+        UChar32 c = -1;
+        std::size_t length = 2;
+        if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80) {
+            c = ((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
+        } else {
+            const std::int32_t window = static_cast<std::int32_t>(size - i < 4 ? size - i : 4);
+            std::int32_t decoded = 0;
+            U8_NEXT(bytes + i, decoded, window, c);
+            length = static_cast<std::size_t>(decoded);
+        }
         if (c < 0 || !standsAlone(c))
             return std::nullopt; // bad bytes are left to the iterator, which reads U+FFFD
-        i += static_cast<std::size_t>(length);
+        i += length;
     }
     return scalars;
 }

@@ -183,11 +183,16 @@ void trimInPlace(std::string& s) {
 // starts U+00A7 as well as the no-break space), no two spaces in a row and no whitespace at either
 // end. Most lines of a file are like this, and one pass over them is all they cost.
 bool isClean(std::string_view line) {
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> special{};
+        for (std::size_t b = 0; b < 0x20; ++b)
+            special[b] = true;
+        special['&'] = special['{'] = special['<'] = special[0xC2] = true;
+        return special;
+    }();
     char previous = 0;
     for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || c == '&' || c == '{' || c == '<' || byte == 0xC2 ||
-            (c == ' ' && previous == ' '))
+        if (kSpecial[static_cast<unsigned char>(c)] || (c == ' ' && previous == ' '))
             return false;
         previous = c;
     }

@@ -96,11 +96,12 @@ void applyOffset(std::vector<Subtitle>& cues, double offset, std::vector<QCWarni
     }
 }
 
-std::vector<Subtitle> repairTiming(std::vector<Subtitle>& cues, double frameGap,
-                                   std::vector<QCWarning>& warnings) {
-    std::vector<Subtitle> repaired;
-    repaired.reserve(cues.size());
-    for (Subtitle& cue : cues) {
+// Builds the repaired list in place: it never holds more cues than have been read, so the cue
+// being written never lies after the one being read.
+void repairTiming(std::vector<Subtitle>& cues, double frameGap, std::vector<QCWarning>& warnings) {
+    std::size_t kept = 0;
+    for (std::size_t read = 0; read < cues.size(); ++read) {
+        Subtitle& cue = cues[read];
         if (cue.endTime <= cue.startTime) {
             cue.endTime = cue.startTime + kRepairedDuration;
             warnings.emplace_back(cue.id, kZeroDuration);
@@ -109,8 +110,8 @@ std::vector<Subtitle> repairTiming(std::vector<Subtitle>& cues, double frameGap,
             cue.endTime = cue.startTime + kMinimumDuration;
             warnings.emplace_back(cue.id, kShortDuration);
         }
-        if (!repaired.empty()) {
-            Subtitle& previous = repaired.back();
+        if (kept > 0) {
+            Subtitle& previous = cues[kept - 1];
             // A negative difference (an overlap) counts as close enough too.
             if (previous.lines == cue.lines && cue.startTime - previous.endTime < kDuplicateGap) {
                 previous.endTime = cue.endTime; // even when that shortens the earlier cue
@@ -132,9 +133,11 @@ std::vector<Subtitle> repairTiming(std::vector<Subtitle>& cues, double frameGap,
                 }
             }
         }
-        repaired.push_back(std::move(cue));
+        if (kept != read)
+            cues[kept] = std::move(cue);
+        ++kept;
     }
-    return repaired;
+    cues.resize(kept);
 }
 
 void checkReadingSpeed(const std::vector<Subtitle>& cues, std::vector<QCWarning>& warnings) {
@@ -181,7 +184,7 @@ SRTProcessor::Result SRTProcessor::process(std::vector<Subtitle> raw, bool fixSy
     if (useOffset && timeOffset != 0.0)
         applyOffset(cues, timeOffset, warnings);
     if (fixSyntax)
-        cues = repairTiming(cues, frameGap, warnings);
+        repairTiming(cues, frameGap, warnings);
     checkReadingSpeed(cues, warnings);
     if (const std::optional<int> maxCPL = dciFormat.maxCPL())
         reflowAll(cues, *maxCPL, warnings);
