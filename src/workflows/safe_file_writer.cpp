@@ -63,6 +63,18 @@ std::error_code writeAll(int fd, std::string_view bytes) {
     return {};
 }
 
+std::error_code writeInPlace(const fs::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        return lastError();
+    }
+    std::error_code ec = writeAll(fd, bytes);
+    if (::close(fd) != 0 && !ec) {
+        ec = lastError();
+    }
+    return ec;
+}
+
 } // namespace
 
 std::error_code SafeFileWriter::write(const fs::path& target, std::string_view bytes) {
@@ -79,10 +91,19 @@ std::error_code SafeFileWriter::write(const fs::path& target, std::string_view b
     if (!exists && errno != ENOENT) {
         return lastError(); // e.g. a parent that is a regular file
     }
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return std::make_error_code(std::errc::is_a_directory);
+    }
     if (exists && !S_ISREG(existing.st_mode)) {
-        // Renaming over a folder or a device would destroy it or fail late; refuse up front.
-        return std::make_error_code(S_ISDIR(existing.st_mode) ? std::errc::is_a_directory
-                                                              : std::errc::invalid_argument);
+        // A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written to, never replaced:
+        // renaming over it would swap the device for a file.
+        return writeInPlace(path, bytes);
+    }
+
+    if (exists && ::access(path.c_str(), W_OK) != 0) {
+        // A plain write would be refused here; renaming over a file the user may not write
+        // must not be the way around that.
+        return lastError();
     }
 
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");

@@ -12,8 +12,9 @@ namespace subrook {
 /// content or the new one, never a mix, and a failure leaves the old file as it was and no
 /// temporary file behind.
 struct SafeFileWriter {
-    /// Writes `bytes` to `target`. An existing target keeps its permission bits; a symbolic link is
-    /// kept and the file it points to is replaced. Returns an empty code on success.
+    /// Writes `bytes` to `target`. An existing target keeps its permission bits and is refused
+    /// when it is not writable; a symbolic link is kept and the file it points to is replaced; a
+    /// device or pipe (/dev/null) is written to in place. Returns an empty code on success.
     static std::error_code write(const std::filesystem::path& target, std::string_view bytes);
 
     /// A one-line, human-readable description of a write error, e.g. "Not a directory".

@@ -66,6 +66,11 @@ TEST(SafeFileWriter, SavingOverALinkReplacesTheLinkedFile) {
     EXPECT_EQ(readFile(dir / "real" / "later.srt"), "created\n");
 }
 
+TEST(SafeFileWriter, WritesIntoDevicesWithoutReplacingThem) {
+    ASSERT_FALSE(SafeFileWriter::write("/dev/null", "discarded\n"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST(SafeFileWriter, RefusesTargetsItCannotReplaceAndChangesNothing) {
     struct Case {
         const char* name;

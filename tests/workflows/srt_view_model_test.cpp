@@ -224,7 +224,8 @@ TEST(SRTViewModel, EncodingHintFlow) {
         {LanguageGroup::arabic, "Still failed — try a different language.", true,
          "auto:/films/first.srt"},
         {LanguageGroup::korean,
-         "⚠️ Could not match encoding for Korean — loaded with ISO Latin-1 fallback. Text may "
+         "⚠️ Could not match encoding for Korean — loaded with ISO Latin-1 fallback. Text "
+         "may "
          "be "
          "garbled.",
          false, "latin-1 text"},
