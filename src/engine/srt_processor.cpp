@@ -114,7 +114,11 @@ void repairTiming(std::vector<Subtitle>& cues, double frameGap, std::vector<QCWa
             Subtitle& previous = cues[kept - 1];
             // A negative difference (an overlap) counts as close enough too.
             if (previous.lines == cue.lines && cue.startTime - previous.endTime < kDuplicateGap) {
-                previous.endTime = cue.endTime; // even when that shortens the earlier cue
+                // The later cue's end even when that shortens the earlier cue, but never one at or
+                // before the earlier cue's start: in a list out of time order the duplicate can lie
+                // wholly before it, and the merged cue would end before it begins.
+                if (cue.endTime > previous.startTime)
+                    previous.endTime = cue.endTime;
                 warnings.emplace_back(cue.id, mergedMessage(previous.id));
                 continue;
             }
