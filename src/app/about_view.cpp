@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace subrook {
@@ -84,8 +85,11 @@ AboutView::AboutView(QWidget* parent) : QDialog(parent) {
     m_close = new QPushButton(QStringLiteral("Close"), this);
     m_close->setObjectName(QStringLiteral("aboutCloseButton"));
     m_close->setAutoDefault(false);
-    m_close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    // A shortcut of its own rather than the button's, which would close only after the
+    // button's pressed look has been shown for a while.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
+    connect(shortcut, &QShortcut::activated, this, &QDialog::accept);
     layout->addWidget(m_close, 0, Qt::AlignHCenter);
 }
 

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/qt_convert.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+/// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace subrook::test {
+
+namespace fs = std::filesystem;
+
+/// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device random;
+        m_path = fs::temp_directory_path() /
+                 ("subrook-app-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(m_path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return m_path; }
+    fs::path operator/(const fs::path& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.good()) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+/// A file of the project's test data.
+inline fs::path testData(const std::string& name) {
+    return fs::path(SUBROOK_TEST_DATA) / "app" / name;
+}
+
+/// The descendant of `root` with this object name; a missing one fails the test.
+template <typename T = QWidget> T& child(const QObject* root, const char* name) {
+    T* found = root->findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        throw std::runtime_error(std::string("no child named ") + name);
+    }
+    return *found;
+}
+
+inline QList<QUrl> fileUrls(std::initializer_list<fs::path> files) {
+    QList<QUrl> urls;
+    for (const fs::path& file : files) {
+        urls.append(QUrl::fromLocalFile(toQString(file)));
+    }
+    return urls;
+}
+
+/// Sends a drag entering `target` with `urls`, as the window system delivers it; returns
+/// whether the target took the drag.
+inline bool dragEnter(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent event(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton,
+                          Qt::NoModifier);
+    event.setAccepted(false);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+inline void dragLeave(QWidget* target) {
+    QDragLeaveEvent event;
+    QApplication::sendEvent(target, &event);
+}
+
+/// Drags `urls` onto `target` and drops them there, as the window system does (Qt delivers a
+/// drop only to the widget that took the drag's entry); returns whether the drop was accepted.
+/// What the drop schedules runs only once the event loop turns (see `settle`).
+inline bool drop(QWidget* target, const QList<QUrl>& urls) {
+    if (!dragEnter(target, urls)) {
+        return false;
+    }
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDropEvent event(QPointF(target->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton,
+                     Qt::NoModifier);
+    event.setAccepted(false);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+/// Runs the calls queued on the event loop, and deferred deletions.
+inline void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+/// A small SRT file without problems: two cues, no warnings when corrected.
+inline constexpr std::string_view kCleanSrt = "1\n00:00:01,000 --> 00:00:03,000\nHello there\n\n"
+                                              "2\n00:00:04,000 --> 00:00:06,000\nSee you soon\n";
+
+} // namespace subrook::test

@@ -1,0 +1,235 @@
+#include "app/about_view.h"
+#include "app/content_view.h"
+#include "app/elided_label.h"
+#include "app/fcpxml_extractor_view.h"
+#include "app/feedback.h"
+#include "app/preview_pane.h"
+#include "app/segmented_control.h"
+#include "app/srt_corrector_view.h"
+#include "app/warnings_view.h"
+#include "app_test_support.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTest>
+
+namespace subrook::test {
+namespace {
+
+class ContentViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = std::make_unique<ContentView>(dialogs);
+        view->resize(1000, 720);
+        view->show();
+    }
+
+    /// Opens `file` through the corrector's Open button.
+    void openSrt(const fs::path& file) {
+        dialogs.queueAnswer(file);
+        QTest::mouseClick(&child<QPushButton>(view.get(), "openSrtButton"), Qt::LeftButton);
+    }
+    QString headerStatus() { return child<ElidedLabel>(view.get(), "statusLabel").text(); }
+    QString inputText() {
+        return child<QPlainTextEdit>(view->correctorView()->inputPane(), "paneText").toPlainText();
+    }
+
+    TempDir tmp;
+    ScriptedFileDialogs dialogs;
+    std::unique_ptr<ContentView> view;
+};
+
+TEST_F(ContentViewTest, NewWindowShowsHeaderTabChoiceAndCorrector) {
+    EXPECT_EQ(child<QLabel>(view.get(), "titleLabel").text(),
+              "DCI compliance / adjustments for SRT");
+    EXPECT_TRUE(child<QLabel>(view.get(), "titleLabel").font().bold());
+    EXPECT_EQ(headerStatus(), "Ready");
+    EXPECT_EQ(child<QPushButton>(view.get(), "feedbackButton").text(), "Feedback");
+    EXPECT_EQ(child<QPushButton>(view.get(), "feedbackButton").property("symbol"), "envelope");
+    EXPECT_EQ(child<QPushButton>(view.get(), "aboutButton").text(), "About");
+    EXPECT_EQ(child<QPushButton>(view.get(), "aboutButton").property("symbol"), "info.circle");
+
+    auto& tabs = child<SegmentedControl>(view.get(), "tabChoice");
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.segment(0)->text(), "Correct SRT");
+    EXPECT_EQ(tabs.segment(1)->text(), "Extract from FCPXML");
+    EXPECT_EQ(tabs.width(), 320);
+    EXPECT_EQ(tabs.currentIndex(), 0);
+
+    EXPECT_EQ(view->selectedTab(), 0);
+    EXPECT_FALSE(view->showWarnings());
+    EXPECT_FALSE(view->isDroppingFile());
+    EXPECT_FALSE(view->showAbout());
+    EXPECT_TRUE(view->correctorView()->isVisible());
+    EXPECT_EQ(view->extractorView(), nullptr);
+    EXPECT_GE(view->minimumWidth(), 880);
+    EXPECT_GE(view->minimumHeight(), 640);
+}
+
+TEST_F(ContentViewTest, TabChoiceAndSelectedTabFollowEachOther) {
+    auto& tabs = child<SegmentedControl>(view.get(), "tabChoice");
+    QTest::mouseClick(tabs.segment(1), Qt::LeftButton);
+    EXPECT_EQ(view->selectedTab(), 1);
+    ASSERT_NE(view->extractorView(), nullptr);
+    EXPECT_TRUE(view->extractorView()->isVisible());
+    EXPECT_FALSE(view->correctorView()->isVisible());
+
+    view->setSelectedTab(0);
+    EXPECT_EQ(tabs.currentIndex(), 0);
+    EXPECT_TRUE(view->correctorView()->isVisible());
+    EXPECT_EQ(view->extractorView(), nullptr);
+}
+
+TEST_F(ContentViewTest, SwitchingTabsDiscardsTheExtractorButKeepsTheCorrector) {
+    writeFile(tmp / "film.srt", kCleanSrt);
+    openSrt(tmp / "film.srt");
+    ASSERT_EQ(inputText().toStdString(), kCleanSrt);
+
+    view->setSelectedTab(1);
+    dialogs.queueAnswer(testData("event_two_projects.fcpxml"));
+    QTest::mouseClick(&child<QPushButton>(view->extractorView(), "openFcpxmlButton"),
+                      Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(view->extractorView(), "extractorStatus").text(),
+              "Found 2 projects · 5 total captions");
+    // The header keeps the SRT workflow's status while the extractor works.
+    EXPECT_EQ(headerStatus(), "Loaded: film.srt");
+
+    view->setSelectedTab(0);
+    EXPECT_EQ(inputText().toStdString(), kCleanSrt);
+    EXPECT_EQ(headerStatus(), "Loaded: film.srt");
+
+    view->setSelectedTab(1);
+    FCPXMLExtractorView* fresh = view->extractorView();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->viewModel().projects().empty());
+    EXPECT_EQ(child<QLabel>(fresh, "extractorStatus").text(), "No file loaded.");
+    EXPECT_FALSE(child<QPushButton>(fresh, "saveAllButton").isVisible());
+}
+
+TEST_F(ContentViewTest, LongStatusIsCutShortOnOneLine) {
+    const std::string name = std::string(200, 'x') + ".srt";
+    writeFile(tmp / name, kCleanSrt);
+    openSrt(tmp / name);
+    auto& status = child<ElidedLabel>(view.get(), "statusLabel");
+    EXPECT_EQ(status.text().toStdString(), "Loaded: " + name);
+    EXPECT_TRUE(status.displayedText().endsWith(QChar(0x2026))) << status.displayedText().toStdString();
+    EXPECT_LT(status.displayedText().size(), status.text().size());
+    EXPECT_LE(view->width(), 1000); // the status never widens the window
+}
+
+TEST_F(ContentViewTest, InputPaneDragHighlightsOnlyWhileHovering) {
+    writeFile(tmp / "film.srt", kCleanSrt);
+    PreviewPane* input = view->correctorView()->inputPane();
+    PreviewPane* output = view->correctorView()->outputPane();
+
+    EXPECT_TRUE(dragEnter(input, fileUrls({tmp / "film.srt"})));
+    EXPECT_TRUE(view->isDroppingFile());
+    EXPECT_TRUE(input->isHighlighted());
+    dragLeave(input);
+    EXPECT_FALSE(view->isDroppingFile());
+    EXPECT_FALSE(input->isHighlighted());
+
+    EXPECT_FALSE(dragEnter(output, fileUrls({tmp / "film.srt"})));
+    EXPECT_FALSE(view->isDroppingFile());
+    EXPECT_FALSE(output->isHighlighted());
+
+    EXPECT_TRUE(drop(input, fileUrls({tmp / "film.srt"})));
+    EXPECT_FALSE(view->isDroppingFile());
+}
+
+TEST_F(ContentViewTest, WarningCountButtonPresentsTheReportSheet) {
+    openSrt(testData("three_warnings.srt"));
+    QTest::mouseClick(&child<QPushButton>(view.get(), "processButton"), Qt::LeftButton);
+    auto& count = child<QPushButton>(view.get(), "warningCountButton");
+    ASSERT_TRUE(count.isVisible());
+
+    QTest::mouseClick(&count, Qt::LeftButton);
+    EXPECT_TRUE(view->showWarnings());
+    QPointer<WarningsView> sheet = view->warningsSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->model()->rowCount(), 3);
+
+    QTest::mouseClick(&child<QPushButton>(sheet.data(), "warningsCloseButton"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(view->showWarnings());
+    EXPECT_TRUE(sheet.isNull());
+}
+
+TEST_F(ContentViewTest, AboutSheetClosesWithCtrlEscapeButNotEscapeAlone) {
+    QTest::mouseClick(&child<QPushButton>(view.get(), "aboutButton"), Qt::LeftButton);
+    EXPECT_TRUE(view->showAbout());
+    QPointer<AboutView> about = view->aboutSheet();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(about->size(), QSize(400, 400));
+    EXPECT_EQ(child<QLabel>(about.data(), "aboutName").text(), "Subrook");
+    EXPECT_EQ(child<QLabel>(about.data(), "aboutTagline").text(), "DCI operations for SRT files");
+    EXPECT_EQ(child<QLabel>(about.data(), "aboutVersion").text(), "Version 1.2");
+    EXPECT_EQ(about->closeButton()->text(), "Close");
+    const QString link = about->websiteLink()->text();
+    EXPECT_TRUE(link.contains(">My Website</a>")) << link.toStdString();
+    EXPECT_TRUE(link.contains("href=\"" + MakerInfo::website() + "\"")) << link.toStdString();
+    EXPECT_TRUE(QUrl(MakerInfo::website(), QUrl::StrictMode).isValid());
+    EXPECT_FALSE(QUrl(MakerInfo::website()).isRelative());
+
+    about->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about.data()));
+    QTest::keyClick(about.data(), Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(view->showAbout());
+
+    QTest::keyClick(about.data(), Qt::Key_Escape, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(view->showAbout());
+    EXPECT_TRUE(about.isNull());
+}
+
+// Receives the links the desktop would be asked to open.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+TEST_F(ContentViewTest, FeedbackHandsTheExactMailLinkToTheDesktop) {
+    LinkCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    QTest::mouseClick(&child<QPushButton>(view.get(), "feedbackButton"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+
+    ASSERT_EQ(catcher.urls.size(), 1);
+    const QString sent = catcher.urls.front().toString(QUrl::FullyEncoded);
+    const QString fixedPart =
+        "mailto:" + MakerInfo::feedbackAddress() +
+        "?subject=Subrook%20%E2%80%94%20Feedback"
+        "&body=Please%20describe%20your%20issue%20or%20request%20below:%0A%0A---%0A%0A"
+        "App%20Version:%201.0%0A";
+#if defined(Q_OS_LINUX)
+    const QString systemName = "Linux:%20";
+#elif defined(Q_OS_MACOS)
+    const QString systemName = "macOS:%20";
+#else
+    const QString systemName = sent.mid(fixedPart.size()).section("%20", 0, 0) + "%20";
+#endif
+    EXPECT_EQ(sent, fixedPart + systemName +
+                        Feedback::encodeQueryComponent(QSysInfo::prettyProductName()));
+    // The mail program decodes it back to the fixed texts.
+    EXPECT_EQ(QUrl::fromPercentEncoding(sent.section("subject=", 1).section('&', 0, 0).toUtf8()),
+              "Subrook — Feedback");
+}
+
+} // namespace
+} // namespace subrook::test
+
+#include "content_view_test.moc"

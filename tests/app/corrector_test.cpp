@@ -1,0 +1,364 @@
+#include "app/dci_info_button.h"
+#include "app/preview_pane.h"
+#include "app/srt_corrector_view.h"
+#include "app_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+#include <vector>
+
+namespace subrook::test {
+namespace {
+
+// The corrector tab alone, over a workflow whose decoding the test can steer.
+class CorrectorTest : public ::testing::Test {
+protected:
+    CorrectorTest() : vm(dialogs, decoder()) {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        view = std::make_unique<SRTCorrectorView>(vm);
+        view->resize(1000, 600);
+        view->show();
+    }
+    ~CorrectorTest() override {
+        view.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // By default files are read as they are; `automaticResult` forces the automatic outcome.
+    SRTViewModel::Decoder decoder() {
+        SRTViewModel::Decoder d;
+        d.automatic = [this](const fs::path& url) {
+            return automaticResult ? *automaticResult : EncodingLoader::load(url);
+        };
+        d.hinted = [this](const fs::path& url, LanguageGroup hint) {
+            hintsTried.push_back(hint);
+            return EncodingLoader::load(url, hint);
+        };
+        return d;
+    }
+
+    template <typename T = QWidget> T& get(const char* name) { return child<T>(view.get(), name); }
+    QString paneText(PreviewPane* pane) {
+        return child<QPlainTextEdit>(pane, "paneText").toPlainText();
+    }
+    void click(const char* name) { QTest::mouseClick(&get<QAbstractButton>(name), Qt::LeftButton); }
+    void typeOffset(const QString& text) {
+        auto& field = get<QLineEdit>("timeOffsetField");
+        field.setText(text);
+        emit field.editingFinished();
+    }
+
+    TempDir tmp;
+    ScriptedFileDialogs dialogs;
+    std::optional<LoadResult> automaticResult;
+    std::vector<LanguageGroup> hintsTried;
+    SRTViewModel vm;
+    std::unique_ptr<SRTCorrectorView> view;
+};
+
+TEST_F(CorrectorTest, InitialControlsShowTheWorkflowDefaults) {
+    EXPECT_FALSE(get("encodingHintBox").isVisible());
+    EXPECT_EQ(get<QGroupBox>("settingsBox").title(), "Processing Engine Settings");
+    // "&&" is how a check box shows one ampersand.
+    EXPECT_EQ(get<QCheckBox>("fixSyntaxCheck").text(), "Clean Syntax && Overlaps");
+    EXPECT_TRUE(get<QCheckBox>("fixSyntaxCheck").isChecked());
+    EXPECT_EQ(get<QLabel>("fixSyntaxHint").text(),
+              "Repair malformatted syntax, strip tags, fix durations");
+    EXPECT_FALSE(get<QCheckBox>("useOffsetCheck").isChecked());
+    EXPECT_TRUE(get<QCheckBox>("useOffsetCheck").text().isEmpty());
+    EXPECT_EQ(get<QLabel>("timeOffsetLabel").text(), "Time Offset:");
+    EXPECT_EQ(get<QLineEdit>("timeOffsetField").text(), "0");
+    EXPECT_EQ(get<QLineEdit>("timeOffsetField").placeholderText(), "0");
+    EXPECT_EQ(get<QLineEdit>("timeOffsetField").width(), 72);
+    EXPECT_EQ(get<QLabel>("timeOffsetUnit").text(), "sec");
+    EXPECT_EQ(get<QLabel>("presetsLabel").text(), "Presets:");
+    for (const char* preset : {"preset-10h", "preset-1h", "preset+1h", "preset+10h"}) {
+        SCOPED_TRACE(preset);
+        EXPECT_EQ(get<QPushButton>(preset).text(), QString::fromLatin1(preset).mid(6));
+    }
+    EXPECT_EQ(get<QCheckBox>("fpsConversionCheck").text(), "FPS Conversion");
+    EXPECT_FALSE(get<QCheckBox>("fpsConversionCheck").isChecked());
+    EXPECT_FALSE(get("fpsPickers").isVisible());
+    EXPECT_EQ(get<QLabel>("dciLabel").text(), "DCI:");
+    EXPECT_EQ(get("dciPickerGroup").width(), 300);
+    EXPECT_TRUE(get<DCIInfoButton>("dciInfoButton").isVisible());
+
+    EXPECT_EQ(get<QPushButton>("openSrtButton").text(), "Open SRT…");
+    EXPECT_EQ(get<QPushButton>("processButton").text(), "Process");
+    EXPECT_EQ(get<QPushButton>("saveOutputButton").text(), "Save Output…");
+    EXPECT_FALSE(get("warningCountButton").isVisible());
+
+    EXPECT_EQ(view->inputPane()->titleLabel()->text(), "Input  (drag SRT here)");
+    EXPECT_EQ(view->outputPane()->titleLabel()->text(), "Output");
+    for (PreviewPane* pane : {view->inputPane(), view->outputPane()}) {
+        QPlainTextEdit* editor = pane->editor();
+        EXPECT_TRUE(editor->toPlainText().isEmpty());
+        EXPECT_EQ(editor->placeholderText(), "(empty)");
+        EXPECT_TRUE(editor->isReadOnly());
+        EXPECT_EQ(editor->textInteractionFlags(), Qt::NoTextInteraction);
+        EXPECT_TRUE(editor->font().fixedPitch() || QFontInfo(editor->font()).fixedPitch());
+    }
+    // The two panes share the width equally.
+    EXPECT_LE(std::abs(view->inputPane()->width() - view->outputPane()->width()), 1);
+}
+
+TEST_F(CorrectorTest, PickersListEveryCaseInDeclarationOrder) {
+    auto texts = [](const QComboBox& box) {
+        QStringList items;
+        for (int i = 0; i < box.count(); ++i) {
+            items << box.itemText(i);
+        }
+        return items;
+    };
+    QStringList languages, rates, formats;
+    for (const LanguageGroup g : LanguageGroup::allCases()) {
+        languages << toQString(g.rawValue());
+    }
+    for (const FrameRate r : FrameRate::allCases()) {
+        rates << toQString(r.label());
+    }
+    for (const DCIFormat f : DCIFormat::allCases()) {
+        formats << toQString(f.rawValue());
+    }
+    EXPECT_EQ(texts(get<QComboBox>("languagePicker")), languages);
+    EXPECT_EQ(texts(get<QComboBox>("sourceFpsPicker")), rates);
+    EXPECT_EQ(texts(get<QComboBox>("targetFpsPicker")), rates);
+    EXPECT_EQ(texts(get<QComboBox>("dciPicker")), formats);
+    EXPECT_EQ(get<QComboBox>("languagePicker").currentText(), "Western European");
+    EXPECT_EQ(get<QComboBox>("sourceFpsPicker").currentText(), toQString(FrameRate(FrameRate::fps24).label()));
+    EXPECT_EQ(get<QComboBox>("targetFpsPicker").currentText(), toQString(FrameRate(FrameRate::fps25).label()));
+    EXPECT_EQ(get<QComboBox>("dciPicker").currentText(), toQString(DCIFormat(DCIFormat::none).rawValue()));
+}
+
+TEST_F(CorrectorTest, ControlsWriteTheirFields) {
+    click("fixSyntaxCheck");
+    EXPECT_FALSE(vm.fixSyntax());
+    click("useOffsetCheck");
+    EXPECT_TRUE(vm.useOffset());
+    click("fpsConversionCheck");
+    EXPECT_TRUE(vm.doFPSConversion());
+    get<QComboBox>("sourceFpsPicker").setCurrentIndex(0);
+    EXPECT_EQ(vm.sourceFPS(), FrameRate::allCases()[0]);
+    get<QComboBox>("targetFpsPicker").setCurrentIndex(8);
+    EXPECT_EQ(vm.targetFPS(), FrameRate::allCases()[8]);
+    get<QComboBox>("dciPicker").setCurrentIndex(2);
+    EXPECT_EQ(vm.dciFormat(), DCIFormat::allCases()[2]);
+    get<QComboBox>("languagePicker").setCurrentIndex(8);
+    EXPECT_EQ(vm.selectedLanguage(), LanguageGroup::allCases()[8]);
+    typeOffset("12.5");
+    EXPECT_EQ(vm.timeOffset(), 12.5);
+}
+
+TEST_F(CorrectorTest, FieldsRedrawTheirControls) {
+    vm.setFixSyntax(false);
+    vm.setUseOffset(true);
+    vm.setTimeOffset(-1.25);
+    vm.setDoFPSConversion(true);
+    vm.setSourceFPS(FrameRate::fps2997);
+    vm.setTargetFPS(FrameRate::fps50);
+    vm.setDciFormat(DCIFormat::scope);
+    vm.setSelectedLanguage(LanguageGroup::cyrillic);
+
+    EXPECT_FALSE(get<QCheckBox>("fixSyntaxCheck").isChecked());
+    EXPECT_TRUE(get<QCheckBox>("useOffsetCheck").isChecked());
+    EXPECT_EQ(get<QLineEdit>("timeOffsetField").text(), "-1.25");
+    EXPECT_TRUE(get<QCheckBox>("fpsConversionCheck").isChecked());
+    EXPECT_EQ(get<QComboBox>("sourceFpsPicker").currentText(), toQString(FrameRate(FrameRate::fps2997).label()));
+    EXPECT_EQ(get<QComboBox>("targetFpsPicker").currentText(), toQString(FrameRate(FrameRate::fps50).label()));
+    EXPECT_EQ(get<QComboBox>("dciPicker").currentText(), toQString(DCIFormat(DCIFormat::scope).rawValue()));
+    EXPECT_EQ(get<QComboBox>("languagePicker").currentText(), "Cyrillic");
+}
+
+TEST_F(CorrectorTest, OffsetControlsFollowTheCheckBoxAndKeepTheirValue) {
+    EXPECT_FALSE(get("timeOffsetField").isEnabled());
+    for (const char* preset : {"preset-10h", "preset-1h", "preset+1h", "preset+10h"}) {
+        EXPECT_FALSE(get(preset).isEnabled()) << preset;
+    }
+    click("useOffsetCheck");
+    EXPECT_TRUE(get("timeOffsetField").isEnabled());
+    click("preset+1h");
+    click("preset+1h");
+    EXPECT_EQ(vm.timeOffset(), 7200);
+    EXPECT_EQ(get<QLineEdit>("timeOffsetField").text(), "7,200");
+    click("preset-10h");
+    EXPECT_EQ(vm.timeOffset(), -28800);
+    EXPECT_EQ(get<QLineEdit>("timeOffsetField").text(), "-28,800");
+    click("preset-1h");
+    click("preset+10h");
+    EXPECT_EQ(vm.timeOffset(), 3600);
+
+    click("useOffsetCheck");
+    EXPECT_FALSE(get("timeOffsetField").isEnabled());
+    EXPECT_FALSE(get("preset+1h").isEnabled());
+    EXPECT_EQ(vm.timeOffset(), 3600);
+    EXPECT_EQ(get<QLineEdit>("timeOffsetField").text(), "3,600");
+}
+
+TEST_F(CorrectorTest, OffsetFieldReadsAndWritesTheCurrentLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    vm.setUseOffset(true);
+    vm.setTimeOffset(1.5);
+    EXPECT_EQ(get<QLineEdit>("timeOffsetField").text(), "1,5");
+    typeOffset("2,25");
+    EXPECT_EQ(vm.timeOffset(), 2.25);
+    // Text that is not a finite number keeps the value, and the field shows it again.
+    for (const char* bad : {"abc", "inf", "nan", "1e999"}) {
+        SCOPED_TRACE(bad);
+        typeOffset(bad);
+        EXPECT_EQ(vm.timeOffset(), 2.25);
+        EXPECT_EQ(get<QLineEdit>("timeOffsetField").text(), "2,25");
+    }
+}
+
+TEST_F(CorrectorTest, FrameRatePickersShowOnlyWhileConversionIsOn) {
+    click("fpsConversionCheck");
+    EXPECT_TRUE(get("fpsPickers").isVisible());
+    EXPECT_EQ(get("sourceFpsPicker").width(), 180);
+    EXPECT_EQ(get("fpsArrow").property("symbol"), "arrow.right");
+    get<QComboBox>("sourceFpsPicker").setCurrentIndex(0);
+    click("fpsConversionCheck");
+    EXPECT_FALSE(get("fpsPickers").isVisible());
+    EXPECT_EQ(vm.sourceFPS(), FrameRate::allCases()[0]);
+    click("fpsConversionCheck");
+    EXPECT_EQ(get<QComboBox>("sourceFpsPicker").currentIndex(), 0);
+}
+
+TEST_F(CorrectorTest, ProcessNeedsInputAndSaveNeedsOutput) {
+    EXPECT_FALSE(get("processButton").isEnabled());
+    EXPECT_FALSE(get("saveOutputButton").isEnabled());
+    dialogs.queueAnswer(testData("one_warning.srt"));
+    click("openSrtButton");
+    EXPECT_FALSE(paneText(view->inputPane()).isEmpty());
+    EXPECT_TRUE(get("processButton").isEnabled());
+    EXPECT_FALSE(get("saveOutputButton").isEnabled());
+    click("processButton");
+    EXPECT_EQ(paneText(view->outputPane()).toStdString(), vm.outputText());
+    EXPECT_TRUE(get("saveOutputButton").isEnabled());
+
+    dialogs.queueAnswer(tmp / "out.srt");
+    click("saveOutputButton");
+    EXPECT_EQ(readFile(tmp / "out.srt"), vm.outputText());
+}
+
+TEST_F(CorrectorTest, WarningCountButtonShowsTheNumberOfWarnings) {
+    EXPECT_EQ(SRTCorrectorView::warningCountTitle(1), "1 warning");
+    EXPECT_EQ(SRTCorrectorView::warningCountTitle(2), "2 warnings");
+    EXPECT_EQ(SRTCorrectorView::warningCountTitle(12345), "12345 warnings");
+
+    auto& button = get<QPushButton>("warningCountButton");
+    struct Case {
+        const char* file;
+        const char* title;
+    };
+    for (const Case c : {Case{"one_warning.srt", "1 warning"}, Case{"three_warnings.srt", "3 warnings"}}) {
+        SCOPED_TRACE(c.file);
+        dialogs.queueAnswer(testData(c.file));
+        click("openSrtButton");
+        click("processButton");
+        EXPECT_TRUE(button.isVisible());
+        EXPECT_EQ(button.text(), c.title);
+    }
+    EXPECT_EQ(button.property("symbol"), "exclamationmark.triangle");
+
+    writeFile(tmp / "clean.srt", kCleanSrt);
+    dialogs.queueAnswer(tmp / "clean.srt");
+    click("openSrtButton");
+    click("processButton");
+    ASSERT_TRUE(vm.warnings().empty()) << vm.statusMessage();
+    EXPECT_FALSE(button.isVisible());
+}
+
+TEST_F(CorrectorTest, HintBoxComesAndGoesWithTheWorkflow) {
+    writeFile(tmp / "legacy.srt", kCleanSrt);
+    automaticResult = LoadResult::needsHint();
+    dialogs.queueAnswer(tmp / "legacy.srt");
+    click("openSrtButton");
+    ASSERT_TRUE(vm.needsEncodingHint());
+    auto& box = get<QGroupBox>("encodingHintBox");
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_TRUE(box.title().isEmpty());
+    EXPECT_EQ(get<QLabel>("encodingHintText").text(),
+              "Could not detect encoding. Select source language:");
+    EXPECT_EQ(get("encodingHintSymbol").property("symbol"), "exclamationmark.triangle.fill");
+    EXPECT_EQ(get("languagePicker").width(), 200);
+    EXPECT_EQ(get<QPushButton>("retryButton").text(), "Retry");
+    // The box stands above the settings.
+    EXPECT_LT(box.y(), get("settingsBox").y());
+
+    get<QComboBox>("languagePicker").setCurrentText("Japanese");
+    click("retryButton");
+    ASSERT_EQ(hintsTried.size(), 1u);
+    EXPECT_EQ(hintsTried.front(), LanguageGroup::japanese);
+    EXPECT_EQ(vm.statusMessage(), "Loaded with Japanese encoding.");
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(paneText(view->inputPane()).toStdString(), kCleanSrt);
+}
+
+struct DropCase {
+    const char* name;
+    std::vector<const char*> files; ///< dropped, in drag order
+    bool onOutputPane;
+    const char* loaded; ///< the file expected in the input, or null
+};
+
+class CorrectorDropTest : public CorrectorTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(CorrectorDropTest, DropLoadsOnlyTheFirstSrtFileOnTheInputPane) {
+    const DropCase& c = GetParam();
+    QList<QUrl> urls;
+    for (const char* file : c.files) {
+        writeFile(tmp / file, std::string(kCleanSrt) + "\n" + file + "\n");
+        urls.append(QUrl::fromLocalFile(toQString(tmp / file)));
+    }
+    PreviewPane* target = c.onOutputPane ? view->outputPane() : view->inputPane();
+    const bool accepted = drop(target, urls);
+    EXPECT_EQ(accepted, !c.onOutputPane);
+    // The load is queued: nothing has happened inside the drop event itself.
+    EXPECT_TRUE(vm.inputText().empty());
+    settle();
+    if (c.loaded == nullptr) {
+        EXPECT_TRUE(vm.inputText().empty());
+        EXPECT_EQ(vm.statusMessage(), "Ready");
+        EXPECT_FALSE(vm.inputURL().has_value());
+    } else {
+        EXPECT_EQ(vm.statusMessage(), std::string("Loaded: ") + c.loaded);
+        EXPECT_EQ(paneText(view->inputPane()).toStdString(),
+                  std::string(kCleanSrt) + "\n" + c.loaded + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, CorrectorDropTest,
+    ::testing::Values(DropCase{"UpperCaseExtension", {"Film.SRT"}, false, "Film.SRT"},
+                      DropCase{"OtherExtension", {"notes.txt"}, false, nullptr},
+                      DropCase{"TwoFiles", {"first.srt", "second.srt"}, false, "first.srt"},
+                      DropCase{"TextFirstThenSrt", {"notes.txt", "second.srt"}, false, nullptr},
+                      DropCase{"OutputPane", {"Film.srt"}, true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CorrectorTest, DragsWithoutAFileUrlAreNotTaken) {
+    EXPECT_FALSE(dragEnter(view->inputPane(), {QUrl("https://example.org/film.srt")}));
+    EXPECT_FALSE(dragEnter(view->inputPane(), {}));
+    drop(view->inputPane(), {QUrl("https://example.org/film.srt")});
+    settle();
+    EXPECT_EQ(vm.statusMessage(), "Ready");
+}
+
+TEST_F(CorrectorTest, QueuedDropIsDroppedWithTheTab) {
+    writeFile(tmp / "film.srt", kCleanSrt);
+    drop(view->inputPane(), fileUrls({tmp / "film.srt"}));
+    view.reset();
+    settle();
+    EXPECT_TRUE(vm.inputText().empty());
+}
+
+} // namespace
+} // namespace subrook::test
