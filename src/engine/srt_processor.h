@@ -24,8 +24,10 @@ struct SRTProcessor {
         bool truncated = false; ///< the text was cut to one line ending in "…"
     };
 
-    /// Runs the correction passes in their fixed order: clean, frame-rate conversion, offset,
-    /// timing repair, reading speed, DCI reflow, renumbering. Never fails.
+    /// Runs the correction passes in their fixed order: clean (fixSyntax), frame-rate conversion
+    /// (both rates present and different), offset (useOffset and a non-zero offset), timing repair
+    /// (fixSyntax), reading speed, DCI reflow (a format with a limit), renumbering 1 … n. Warnings
+    /// carry the input numbers of their cues. Never fails; times are seconds.
     static Result process(std::vector<Subtitle> raw, bool fixSyntax, bool useOffset,
                           double timeOffset, std::optional<FrameRate> sourceFPS,
                           std::optional<FrameRate> targetFPS, DCIFormat dciFormat);
@@ -35,16 +37,22 @@ struct SRTProcessor {
     static std::string cleanLine(std::string_view line);
     /// Adds one missing "<i>" in front or "</i>" at the end when the counts differ.
     static std::string balanceTags(std::string_view line);
-    /// Extended grapheme clusters after removing lower-case italic tags.
+    /// Extended grapheme clusters after removing the lower-case italic tags "<i>" and "</i>".
+    /// Bytes that are not valid UTF-8 count like U+FFFD.
     static std::size_t visLen(std::string_view line);
 
     /// Re-breaks a cue into at most two lines of at most `maxCPL` visible characters, or cuts it
-    /// to one line ending in "…" when that is impossible. `maxCPL` is at least 1.
+    /// to one line ending in "…" when that is impossible. Lines that fit together come back
+    /// unchanged. Meant for `maxCPL` ≥ 1; a smaller limit cuts every text that does not fit to "…".
     static ReflowResult smartReflow(const std::vector<std::string>& lines, int maxCPL);
-    /// The longest whole-grapheme prefix of at most maxCPL − 1 visible characters, trimmed, + "…".
+    /// Takes the text cluster by cluster while its visible length stays within maxCPL − 1 (up to
+    /// the first cluster that does not fit), trims whitespace and appends "…". Tags are not
+    /// balanced: a tag cut in the middle stays as plain text.
     static std::string truncateWithEllipsis(std::string_view text, int maxCPL);
 
+    /// SRTWriter::serialize: the SRT text of the cues, LF line endings, numbers as given.
     static std::string serialize(const std::vector<Subtitle>& subtitles);
+    /// SRTWriter::formatTS: "HH:MM:SS,mmm" for a time in seconds.
     static std::string formatTS(double seconds);
 };
 
