@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace subrook {
 namespace {
 
@@ -70,11 +72,15 @@ void DCIInfoButton::setShowPopover(bool show) {
         m_popover = buildPopover();
     }
     m_popover->adjustSize();
-    // Below the button, centred on it, kept on the screen.
+    // Below the button, centred on it, but kept within the window and the screen: the button
+    // sits at the window's right edge.
     QPoint topLeft = mapToGlobal(QPoint(width() / 2 - m_popover->width() / 2, height()));
+    const QRect windowArea = window()->frameGeometry();
+    topLeft.setX(std::min(topLeft.x(), windowArea.right() + 1 - m_popover->width()));
+    topLeft.setX(std::max(topLeft.x(), windowArea.left()));
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
-        topLeft.setX(qBound(area.left(), topLeft.x(), area.right() - m_popover->width()));
+        topLeft.setX(qBound(area.left(), topLeft.x(), area.right() + 1 - m_popover->width()));
     }
     m_popover->move(topLeft);
     m_popover->show();

@@ -209,20 +209,24 @@ QWidget* FCPXMLExtractorView::buildProjectList() {
     m_list->setWidgetResizable(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* outlined = new RoundedPanel(m_list);
+    auto* content = new QWidget(m_list);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    // The outline wraps the rows only; the free space below stays plain.
+    auto* outlined = new RoundedPanel(content);
     outlined->setObjectName(QStringLiteral("projectRows"));
     outlined->setOutline(style::gray(0.2), 1);
     outlined->setRadius(6);
     auto* outer = new QVBoxLayout(outlined);
     outer->setContentsMargins(1, 1, 1, 1);
-    outer->setSpacing(0);
     m_rows = new QWidget(outlined);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(1);
     outer->addWidget(m_rows);
-    outer->addStretch(1);
-    m_list->setWidget(outlined);
+    contentLayout->addWidget(outlined);
+    contentLayout->addStretch(1);
+    m_list->setWidget(content);
     return m_list;
 }
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPainter>
+#include <QImage>
 #include <QStyle>
 #include <QWidget>
 
@@ -22,7 +22,7 @@ struct SymbolEntry {
 // The one mapping from the design's symbols to the desktop's icons.
 constexpr std::array kSymbols{
     SymbolEntry{Symbol::envelope, "envelope", {"mail-message-new", "mail-send"},
-                QStyle::SP_FileDialogContentsView},
+                QStyle::SP_FileIcon},
     SymbolEntry{Symbol::infoCircle, "info.circle", {"dialog-information", "help-about"},
                 QStyle::SP_MessageBoxInformation},
     SymbolEntry{Symbol::exclamationTriangleFill, "exclamationmark.triangle.fill",
@@ -30,7 +30,7 @@ constexpr std::array kSymbols{
     SymbolEntry{Symbol::exclamationTriangle, "exclamationmark.triangle",
                 {"dialog-warning", "emblem-important"}, QStyle::SP_MessageBoxWarning},
     SymbolEntry{Symbol::exclamationCircleFill, "exclamationmark.circle.fill",
-                {"dialog-information", "emblem-important"}, QStyle::SP_MessageBoxInformation},
+                {"emblem-important", "dialog-information"}, QStyle::SP_MessageBoxInformation},
     SymbolEntry{Symbol::xmarkCircleFill, "xmark.circle.fill", {"dialog-error", "process-stop"},
                 QStyle::SP_MessageBoxCritical},
     SymbolEntry{Symbol::arrowRight, "arrow.right", {"go-next", "media-playback-start"},
@@ -51,18 +51,30 @@ const SymbolEntry& entry(Symbol symbol) {
     return kSymbols.front();
 }
 
+// Recolours an icon the way a tinted symbol looks: its coloured body takes `color`, while its
+// neutral parts (the white or black mark inside a badge) turn white, so the mark stays readable.
 QPixmap tinted(const QIcon& icon, const QColor& color, int size, qreal dpr) {
-    QPixmap source = icon.pixmap(QSize(size, size), dpr);
+    const QPixmap source = icon.pixmap(QSize(size, size), dpr);
     if (source.isNull()) {
         return source;
     }
-    QPixmap result(source.size());
+    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (alpha == 0) {
+                continue;
+            }
+            const QColor pixel = QColor::fromRgb(line[x]);
+            const bool neutral = pixel.hslSaturationF() < 0.25f;
+            const QColor target = neutral ? QColor(Qt::white) : color;
+            line[x] = qRgba(target.red(), target.green(), target.blue(),
+                            alpha * target.alpha() / 255);
+        }
+    }
+    QPixmap result = QPixmap::fromImage(image);
     result.setDevicePixelRatio(source.devicePixelRatio());
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.drawPixmap(0, 0, source);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), color);
     return result;
 }
 
