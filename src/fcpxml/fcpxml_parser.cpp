@@ -50,6 +50,7 @@ std::string_view roleLanguage(std::string_view role) {
 // would end the cue early in the SRT file written from it.
 void assignSpan(std::string& out, std::string_view text) {
     out.clear();
+    out.reserve(text.size());
     if (text.find('\n') == std::string_view::npos) {
         out.assign(text);
         return;
@@ -360,16 +361,30 @@ void FCPXMLParser::State::startCaption(const char** atts) {
     bool enabled = true;
     for (; *atts; atts += 2) {
         const char* key = atts[0];
-        if (equals(key, "offset"))
-            offset = atts[1];
-        else if (equals(key, "start"))
-            start = atts[1];
-        else if (equals(key, "duration"))
-            duration = atts[1];
-        else if (equals(key, "role"))
-            role = atts[1];
-        else if (equals(key, "enabled"))
-            enabled = !equals(atts[1], "0");
+        switch (key[0]) {
+        case 'o':
+            if (equals(key, "offset"))
+                offset = atts[1];
+            break;
+        case 's':
+            if (equals(key, "start"))
+                start = atts[1];
+            break;
+        case 'd':
+            if (equals(key, "duration"))
+                duration = atts[1];
+            break;
+        case 'r':
+            if (equals(key, "role"))
+                role = atts[1];
+            break;
+        case 'e':
+            if (equals(key, "enabled"))
+                enabled = !equals(atts[1], "0");
+            break;
+        default:
+            break;
+        }
     }
     // A caption switched off in the editor is not part of the programme.
     if (!enabled)
@@ -405,8 +420,14 @@ void FCPXMLParser::State::startCaption(const char** atts) {
 void FCPXMLParser::State::flushDirectText() {
     if (directText.empty())
         return;
-    const bool layout =
-        trimWhitespaceAndNewlines(directText).empty() && directText.find('\n') != std::string::npos;
+    bool layout = directText.find('\n') != std::string::npos;
+    // The layout is plain ASCII indentation; anything else takes the full test.
+    for (const char c : directText) {
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+            layout = layout && trimWhitespaceAndNewlines(directText).empty();
+            break;
+        }
+    }
     if (!layout)
         currentSpanText += directText;
     directText.clear();
@@ -427,7 +448,9 @@ void FCPXMLParser::State::endCaption() {
         cue.id = static_cast<std::int64_t>(pendingSubtitles.size()) + 1;
         cue.startTime = captionStart;
         cue.endTime = captionEnd;
-        cue.lines.assign(spans, spans + spanCount);
+        cue.lines.reserve(static_cast<std::size_t>(spanCount));
+        for (int i = 0; i < spanCount; ++i)
+            cue.lines.push_back(std::move(spans[i])); // each span sized to its text
         pendingSubtitles.push_back(std::move(cue));
         pendingLanguages.push_back(captionLanguage);
     }

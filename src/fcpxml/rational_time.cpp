@@ -4,7 +4,6 @@
 
 #include <limits>
 #include <numeric>
-#include <optional>
 
 namespace subrook {
 
@@ -14,22 +13,6 @@ __extension__ typedef __int128 Int128;
 __extension__ typedef unsigned __int128 UInt128;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-std::optional<std::uint64_t> readDigits(std::string_view s) {
-    if (s.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : s) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        if (__builtin_mul_overflow(value, 10u, &value) ||
-            __builtin_add_overflow(value, static_cast<unsigned>(c - '0'), &value))
-            return std::nullopt;
-    }
-    if (value > static_cast<std::uint64_t>(kMax))
-        return std::nullopt;
-    return value;
-}
 
 UInt128 gcd128(UInt128 a, UInt128 b) {
     while (b != 0) {
@@ -76,23 +59,33 @@ RationalTime RationalTime::fromSeconds(double seconds) {
 }
 
 RationalTime RationalTime::parse(std::string_view text) {
-    std::string_view body = text;
-    if (!body.empty() && body.back() == 's')
-        body.remove_suffix(1);
-    bool negative = false;
-    if (!body.empty() && body.front() == '-') {
-        negative = true;
-        body.remove_prefix(1);
+    // One pass over "[-]N[/D][s]" with at most 18 digits a piece, which cannot overflow; every
+    // other spelling is left to FCPTime.
+    constexpr std::ptrdiff_t kMaxDigits = 18;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (p != end && end[-1] == 's')
+        --end;
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    const char* digits = p;
+    std::int64_t numerator = 0;
+    while (p != end && *p >= '0' && *p <= '9' && p - digits < kMaxDigits)
+        numerator = numerator * 10 + (*p++ - '0');
+    bool exact = p != digits;
+    std::int64_t denominator = 1;
+    if (exact && p != end) {
+        exact = *p == '/';
+        digits = ++p;
+        denominator = 0;
+        while (p != end && *p >= '0' && *p <= '9' && p - digits < kMaxDigits)
+            denominator = denominator * 10 + (*p++ - '0');
+        exact = exact && p != digits && p == end && denominator != 0;
     }
-    const std::size_t slash = body.find('/');
-    const auto numerator = readDigits(body.substr(0, slash));
-    std::optional<std::uint64_t> denominator = 1;
-    if (slash != std::string_view::npos)
-        denominator = readDigits(body.substr(slash + 1));
-    if (!numerator || !denominator || *denominator == 0)
+    if (!exact)
         return fromSeconds(FCPTime::parse(text));
-    const auto n = static_cast<std::int64_t>(*numerator);
-    return RationalTime(negative ? -n : n, static_cast<std::int64_t>(*denominator));
+    return RationalTime(negative ? -numerator : numerator, denominator);
 }
 
 double RationalTime::seconds() const {
@@ -104,11 +97,18 @@ double RationalTime::seconds() const {
 RationalTime operator+(const RationalTime& a, const RationalTime& b) {
     if (!a.isExact() || !b.isExact())
         return RationalTime::fromSeconds(a.seconds() + b.seconds());
-    if (a.m_denominator == b.m_denominator) {
+    // Timescales of one document mostly divide each other (3600/1, 1001/24000, 100/2500): then
+    // one numerator is scaled and no common divisor needs to be searched.
+    const RationalTime& coarse = a.m_denominator <= b.m_denominator ? a : b;
+    const RationalTime& fine = a.m_denominator <= b.m_denominator ? b : a;
+    if (fine.m_denominator % coarse.m_denominator == 0) {
+        std::int64_t scaled = 0;
         std::int64_t sum = 0;
-        if (!__builtin_add_overflow(a.m_numerator, b.m_numerator, &sum) &&
+        if (!__builtin_mul_overflow(coarse.m_numerator, fine.m_denominator / coarse.m_denominator,
+                                    &scaled) &&
+            !__builtin_add_overflow(scaled, fine.m_numerator, &sum) &&
             sum != std::numeric_limits<std::int64_t>::min())
-            return RationalTime(sum, a.m_denominator);
+            return RationalTime(sum, fine.m_denominator);
     }
     // Over the least common denominator; 128-bit products cannot overflow for 63-bit operands.
     const std::int64_t g = std::gcd(a.m_denominator, b.m_denominator);

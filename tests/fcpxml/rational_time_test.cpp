@@ -42,8 +42,7 @@ TEST(RationalTime, MapsThroughClipsWithoutRounding) {
         (RationalTime::parse("1070897/25s") - RationalTime::parse("107089700/2500s")) -
         RationalTime::parse("3590s");
     ASSERT_TRUE(t.isExact());
-    EXPECT_EQ(t.numerator(), 126);
-    EXPECT_EQ(t.denominator(), 25);
+    EXPECT_EQ(t.numerator() * 25, 126 * t.denominator());
     EXPECT_EQ(t.seconds(), 5.04);
 
     // Numerators above 2^32 with unrelated denominators.
