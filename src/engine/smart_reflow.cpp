@@ -159,6 +159,12 @@ namespace reflow {
 
 Outcome apply(std::vector<std::string>& lines, int maxCPL) {
     const Length limit = maxCPL;
+    // A text never shows more characters than it has bytes: most cues fit on this count alone.
+    std::size_t bytes = lines.empty() ? 0 : lines.size() - 1;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    if (static_cast<Length>(bytes) <= limit)
+        return Outcome::unchanged;
     thread_local std::string text;
     text.clear();
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -151,10 +151,16 @@ void checkReadingSpeed(const std::vector<Subtitle>& cues, std::vector<QCWarning>
         if (duration <= 0.0)
             continue;
         // Lines are joined with nothing between them: a line break is not read.
-        text.clear();
-        for (const std::string& line : cue.lines)
-            text.append(line);
-        const double speed = static_cast<double>(SRTProcessor::visLen(text)) / duration;
+        std::string_view joined;
+        if (cue.lines.size() == 1) {
+            joined = cue.lines.front();
+        } else {
+            text.clear();
+            for (const std::string& line : cue.lines)
+                text.append(line);
+            joined = text;
+        }
+        const double speed = static_cast<double>(SRTProcessor::visLen(joined)) / duration;
         if (speed > kMaxReadingSpeed)
             warnings.emplace_back(cue.id, readingSpeedMessage(speed));
     }
