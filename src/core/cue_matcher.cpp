@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 namespace subrook {
 
@@ -12,17 +13,21 @@ namespace {
 
 // The reader's text loop as written, and the loop it is compiled as. The written loop tests the
 // look-ahead before every character; the look-ahead can only succeed at a line feed or a digit,
-// so the other characters are taken in runs. Inside a digit run the look-ahead's "\d+" always
-// reaches the end of the run, so it succeeds in the middle of a run only if it succeeded at the
-// run's first digit, where the loop would already have stopped: once it has failed there, the
-// whole run is taken. Without that, a cue text holding one long digit run is matched in time
-// quadratic in its length (40 000 digits took 1.4 s). The loop ends the expression, so making it
-// possessive changes no match and keeps it from stacking a backtracking frame per character.
+// so the other characters are taken in runs: ASCII ones by a plain range, which the JIT tests
+// without looking up Unicode properties, then the others. Inside a digit run the look-ahead's
+// "\d+" always reaches the end of the run, so it succeeds in the middle of a run only if it
+// succeeded at the run's first digit, where the loop would already have stopped: once it has
+// failed there, the whole run is taken. Without that, a cue text holding one long digit run is
+// matched in time quadratic in its length (40 000 digits took 1.4 s). The loop ends the
+// expression, so making it possessive changes no match and keeps it from stacking a backtracking
+// frame per character (a cue text of a few megabytes would exhaust the JIT stack).
 constexpr std::string_view kLookAhead = R"((?!\n?\d+\r?\n\d{2}:\d{2}))";
 constexpr std::string_view kWrittenLoop = R"(((?:(?!\n?\d+\r?\n\d{2}:\d{2}).)*))";
-constexpr std::string_view kLinearLoop = R"(((?:[^\n\d]++|(?!\n?\d+\r?\n\d{2}:\d{2})(?:\d++|.))*+))";
-static_assert(kWrittenLoop.substr(4, kLookAhead.size()) == kLookAhead);
-static_assert(kLinearLoop.substr(14, kLookAhead.size()) == kLookAhead);
+constexpr std::string_view kLinearLoop =
+    R"(((?:[\x00-\t\x0B-/:-\x7F]++|[^\x00-\x7F\d]++|(?!\n?\d+\r?\n\d{2}:\d{2})(?:\d++|.))*+))";
+// Both loops stop at the same look-ahead.
+static_assert(kWrittenLoop.find(kLookAhead) != std::string_view::npos);
+static_assert(kLinearLoop.find(kLookAhead) != std::string_view::npos);
 
 } // namespace
 
@@ -89,9 +94,14 @@ bool CueMatcher::scan(std::string_view subject, Callback callback, void* context
     PCRE2_SIZE offset = 0;
     while (offset <= subject.size()) {
         // The subject was checked once by the caller; checking it again on every call would make
-        // the scan quadratic in the length of the text.
-        const int rc = pcre2_match(m_compiled->code, bytes, subject.size(), offset,
-                                   PCRE2_NO_UTF_CHECK, data, m_compiled->context);
+        // the scan quadratic in the length of the text. The JIT entry point never checks it and
+        // skips the interpreter's per-call preparations.
+        const int rc =
+            m_compiled->jit
+                ? pcre2_jit_match(m_compiled->code, bytes, subject.size(), offset, 0, data,
+                                  m_compiled->context)
+                : pcre2_match(m_compiled->code, bytes, subject.size(), offset, PCRE2_NO_UTF_CHECK,
+                              data, m_compiled->context);
         if (rc < 0) {
             complete = rc == PCRE2_ERROR_NOMATCH;
             break;
@@ -152,6 +162,16 @@ Utf8Step stepUtf8(const unsigned char* p, std::size_t avail) {
     return {trail + 1, true};
 }
 
+// True when all eight bytes at `p` are ASCII other than CR: text that needs no change.
+bool plainAscii8(const unsigned char* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t cr = word ^ (kOnes * '\r'); // a zero byte where a CR was
+    return ((word | ((cr - kOnes) & ~cr)) & kHigh) == 0;
+}
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
@@ -166,6 +186,10 @@ std::string_view prepareSubject(std::string_view text, std::string& storage) {
     // Most texts need no change: find the first byte that does before copying anything.
     std::size_t pos = 0;
     while (pos < size) {
+        if (pos + 8 <= size && plainAscii8(bytes + pos)) {
+            pos += 8;
+            continue;
+        }
         const unsigned char b = bytes[pos];
         if (b < 0x80) {
             if (b == '\r')

@@ -3,8 +3,11 @@
 #include "core/cue_matcher.h"
 #include "core/text.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -14,10 +17,21 @@ namespace subrook {
 
 namespace {
 
+// True when the eight bytes at `p` are all printable ASCII (0x20–0x7F).
+bool printableAscii8(const char* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    // (word - 0x20 in each byte) & ~word sets a byte's high bit where that byte is below 0x20.
+    return ((word | ((word - kOnes * 0x20) & ~word)) & kHigh) == 0;
+}
+
 // Text lines of a cue: split at every line terminator, each piece trimmed, empty pieces dropped.
 // `text` is valid UTF-8.
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
+    lines.reserve(2); // nearly every cue has one or two lines
     const auto emit = [&](std::string_view piece) {
         const std::string_view trimmed = trimWhitespace(piece);
         if (!trimmed.empty())
@@ -26,8 +40,13 @@ std::vector<std::string> splitLines(std::string_view text) {
     std::size_t lineStart = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Printable ASCII, by far the most common, is never a terminator: skip it eight at a time.
+        if (pos + 8 <= text.size() && printableAscii8(text.data() + pos)) {
+            pos += 8;
+            continue;
+        }
         const auto b = static_cast<unsigned char>(text[pos]);
-        if (b >= 0x20 && b < 0x80) { // printable ASCII: never a terminator, by far the most common
+        if (b >= 0x20 && b < 0x80) {
             ++pos;
             continue;
         }
@@ -91,6 +110,20 @@ double parseField(std::string_view field) {
 // "HH:MM:SS,mmm" or "HH:MM:SS.mmm" in seconds: hours, minutes and seconds read from the left,
 // each unreadable one counting as 0; minutes and seconds are not bounded.
 double parseTS(std::string_view stamp) {
+    const auto digit = [&stamp](std::size_t i) { return stamp[i] >= '0' && stamp[i] <= '9'; };
+    if (stamp.size() == 12 && digit(0) && digit(1) && digit(3) && digit(4) && digit(6) &&
+        digit(7) && digit(9) && digit(10) && digit(11)) {
+        // All ASCII, the usual case. Whole milliseconds divided by 1000 in one correctly rounded
+        // step give the same double as reading the decimal text "SS.mmm" does.
+        const auto value = [&stamp](std::size_t i, std::size_t n) {
+            int v = 0;
+            for (std::size_t k = i; k < i + n; ++k)
+                v = v * 10 + (stamp[k] - '0');
+            return v;
+        };
+        const double seconds = (value(6, 2) * 1000 + value(9, 3)) / 1000.0;
+        return value(0, 2) * 3600.0 + value(3, 2) * 60.0 + seconds;
+    }
     double parts[3] = {0.0, 0.0, 0.0};
     for (double& part : parts) {
         const std::size_t colon = stamp.find(':');
@@ -100,6 +133,16 @@ double parseTS(std::string_view stamp) {
         stamp.remove_prefix(colon + 1);
     }
     return parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
+}
+
+// An upper bound of the number of cues, to allocate the list once: every cue has an arrow. Capped
+// by the shortest possible cue (about 32 bytes), so text full of arrows reserves no more than that.
+std::size_t countCueCandidates(std::string_view text) {
+    std::size_t arrows = 0;
+    for (std::size_t pos = text.find("-->"); pos != std::string_view::npos;
+         pos = text.find("-->", pos + 3))
+        ++arrows;
+    return std::min(arrows, text.size() / 32 + 1);
 }
 
 } // namespace
@@ -114,6 +157,7 @@ std::vector<Subtitle> SRTParser::parse(std::string_view text) {
     const std::string_view subject = prepareSubject(text, storage);
 
     std::vector<Subtitle> cues;
+    cues.reserve(countCueCandidates(subject));
     matcher.forEachMatch(subject, [&cues](const CueGroups& groups) {
         std::vector<std::string> lines = splitLines(groups.text);
         if (lines.empty())

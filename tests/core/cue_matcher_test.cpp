@@ -94,7 +94,8 @@ TEST(CueMatcherTest, LinearFormRewritesOnlyTheFinalTextLoop) {
     ASSERT_EQ(SRTParser::pattern.size(), 117u);
     const std::string form = CueMatcher::linearForm(SRTParser::pattern);
     EXPECT_EQ(form, R"((\d+)\r?\n(\d{2}:\d{2}:\d{2}[.,]\d{3})\s*-->\s*(\d{2}:\d{2}:\d{2}[.,]\d{3})[^\n]*\n)"
-                    R"(((?:[^\n\d]++|(?!\n?\d+\r?\n\d{2}:\d{2})(?:\d++|.))*+))");
+                    R"(((?:[\x00-\t\x0B-/:-\x7F]++|[^\x00-\x7F\d]++|)"
+                    R"((?!\n?\d+\r?\n\d{2}:\d{2})(?:\d++|.))*+))");
     EXPECT_TRUE(writtenForm().valid());
     EXPECT_TRUE(linearForm().valid());
 }
@@ -126,6 +127,7 @@ TEST(CueMatcherTest, BothFormsAgreeOnRandomTexts) {
         "1",  "42", "\u0663", "0",   "\n",  "\n",  "\n",  "00:00:01,000", "12:30", "00:00",
         ":",  ",",  ".",      " ",   "\t",  "-->", " --> ", "00:00:01.00", "x",   "caf\u00E9",
         "\u2028", "99:59:59,999", "\u0660\u0660:00:01,000", "1\n00:00:02,000 --> 00:00:03,000\n",
+        "\r\n", "\x7F", "\u00A0", "\u65E5\u672C", "\U0001F600", "\u0663\n",
     };
     std::uint64_t state = 0x9E3779B97F4A7C15u;
     const auto next = [&state] {

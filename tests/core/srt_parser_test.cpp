@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -164,6 +166,25 @@ TEST(SRTParserTest, MixedLineEndingsWithByteOrderMark) {
         {3, 5.0, 6.0, {"Mixed", "endings"}},
     };
     EXPECT_EQ(SRTParser::parse(readFixture("bom_crlf_mixed.srt")), expected);
+}
+
+// Seconds with their milliseconds must read as the decimal text "SS.mmm" reads, to the last bit.
+TEST(SRTParserTest, TimestampsReadExactlyAsTheirDecimalText) {
+    std::string text;
+    std::vector<Subtitle> expected;
+    for (int ms = 0; ms < 60'000; ++ms) {
+        const int hours = ms % 97;
+        const int minutes = (ms / 7) % 100;
+        char seconds[16];
+        std::snprintf(seconds, sizeof seconds, "%02d.%03d", ms / 1000, ms % 1000);
+        char cue[96];
+        std::snprintf(cue, sizeof cue, "%d\n00:00:%.2s,%s --> %02d:%02d:%s\nx\n\n", ms, seconds,
+                      seconds + 3, hours, minutes, seconds);
+        text += cue;
+        const double value = std::strtod(seconds, nullptr);
+        expected.push_back({ms, value, hours * 3600.0 + minutes * 60.0 + value, {"x"}});
+    }
+    EXPECT_EQ(SRTParser::parse(text), expected);
 }
 
 TEST(SRTParserTest, MalformedHeadersFixture) {
