@@ -78,18 +78,15 @@ std::error_code writeInPlace(const fs::path& path, std::string_view bytes) {
 } // namespace
 
 std::error_code SafeFileWriter::write(const fs::path& target, std::string_view bytes) {
-    fs::path path = target;
-    if (path.empty()) {
+    if (target.empty()) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     }
-    if (std::error_code ec = resolveLinks(path)) {
-        return ec;
-    }
 
+    // stat() follows every link, also the kernel's own (/dev/stderr → /proc/self/fd/2 → a pipe).
     struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) {
-        return lastError(); // e.g. a parent that is a regular file
+        return lastError(); // e.g. a parent that is a regular file, or a loop of links
     }
     if (exists && S_ISDIR(existing.st_mode)) {
         return std::make_error_code(std::errc::is_a_directory);
@@ -97,9 +94,13 @@ std::error_code SafeFileWriter::write(const fs::path& target, std::string_view b
     if (exists && !S_ISREG(existing.st_mode)) {
         // A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written to, never replaced:
         // renaming over it would swap the device for a file.
-        return writeInPlace(path, bytes);
+        return writeInPlace(target, bytes);
     }
 
+    fs::path path = target;
+    if (std::error_code ec = resolveLinks(path)) {
+        return ec;
+    }
     if (exists && ::access(path.c_str(), W_OK) != 0) {
         // A plain write would be refused here; renaming over a file the user may not write
         // must not be the way around that.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace subrook {
 namespace {
@@ -66,9 +67,21 @@ TEST(SafeFileWriter, SavingOverALinkReplacesTheLinkedFile) {
     EXPECT_EQ(readFile(dir / "real" / "later.srt"), "created\n");
 }
 
-TEST(SafeFileWriter, WritesIntoDevicesWithoutReplacingThem) {
+TEST(SafeFileWriter, WritesIntoDevicesAndPipesWithoutReplacingThem) {
     ASSERT_FALSE(SafeFileWriter::write("/dev/null", "discarded\n"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    // A pipe reached through the kernel's links, as `--report /dev/stderr` does.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const fs::path writeEnd = "/proc/self/fd/" + std::to_string(fds[1]);
+    EXPECT_FALSE(SafeFileWriter::write(writeEnd, "through the pipe\n"));
+    ::close(fds[1]);
+    char buffer[64] = {};
+    const ssize_t got = ::read(fds[0], buffer, sizeof buffer - 1);
+    ::close(fds[0]);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0),
+              "through the pipe\n");
 }
 
 TEST(SafeFileWriter, RefusesTargetsItCannotReplaceAndChangesNothing) {
