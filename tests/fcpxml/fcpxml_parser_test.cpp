@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace subrook {
@@ -39,8 +40,9 @@ class ScratchDir {
 public:
     ScratchDir() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::path(testing::TempDir()) /
-                 (std::string("fcpxml_") + info->test_suite_name() + "_" + info->name());
+        m_path =
+            fs::path(testing::TempDir()) / (std::string("fcpxml_") + info->test_suite_name() + "_" +
+                                            info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }
@@ -61,7 +63,7 @@ private:
 };
 
 // One line per project ("name @fps [language]") and one per cue ("id start-end line | line"),
-// times in milliseconds rounded to three decimals: compact enough to compare whole results.
+// times in seconds to the millisecond: compact enough to compare whole results.
 std::string describe(const std::vector<FCPProject>& projects) {
     std::ostringstream out;
     for (const FCPProject& project : projects) {
@@ -244,10 +246,13 @@ TEST(FCPXMLParser, FollowsTheElementRules) {
          "Untitled @29.97\n1 1.000-2.000 A\n @29.97\n1 2.000-3.000 B\n", 0},
         {"a format met after its sequence, or none named, leaves the label as it was",
          eventDocument("<project name=\"Late\"><sequence format=\"r7\"><spine>" +
-                       captionRun("1s", "A") + end + "<project name=\"None\"><sequence><spine>" +
-                       captionRun("1s", "B") + end) +
-             "",
-         "Late @25\n1 1.000-2.000 A\nNone @25\n1 1.000-2.000 B\n", 0},
+                       captionRun("1s", "A") + end +
+                       "<format id=\"r7\" frameDuration=\"1/50s\"/>"
+                       "<project name=\"None\"><sequence><spine>" +
+                       captionRun("1s", "B") + end +
+                       "<project name=\"Known\"><sequence format=\"r7\"><spine>" +
+                       captionRun("1s", "C") + end),
+         "Late @25\n1 1.000-2.000 A\nNone @25\n1 1.000-2.000 B\nKnown @50\n1 1.000-2.000 C\n", 0},
         {"without an offset a caption keeps start − tcStart; a missing tcStart is 0",
          eventDocument("<project name=\"T\"><sequence format=\"r1\" tcStart=\"3600s\"><spine>" +
                        caption("start=\"3610s\" duration=\"2s\"", "Ten") + end +
