@@ -103,7 +103,7 @@ void writeCaption(Output& out, Lcg& random, const char* indent, long long offset
                first.c_str(), twoLines ? "\n" : "", second.c_str());
     out.format("%s\t</text>\n", indent);
     out.format("%s\t<text-style-def id=\"ts%lld\">\n", indent, styleId);
-    out.format("%s\t\t<text-style font=\".AppleSystemUIFont\" fontSize=\"13\" "
+    out.format("%s\t\t<text-style font=\"Helvetica Neue\" fontSize=\"13\" "
                "fontFace=\"Regular\" fontColor=\"1 1 1 1\" backgroundColor=\"0 0 0 1\"/>\n",
                indent);
     out.format("%s\t</text-style-def>\n", indent);

@@ -223,7 +223,7 @@ TEST(FCPXMLParser, ReadsBundles) {
 
 TEST(FCPXMLParser, KeepsTheProjectsCompleteBeforeTheDocumentBreaksOff) {
     const Extraction result = extract(dataFile("cut_off_second_project.fcpxml"));
-    EXPECT_EQ(describe(result.projects), "Part One @25\n1 2.000-5.000 First part\n");
+    EXPECT_EQ(describe(result.projects), "Episode One @25\n1 2.000-5.000 First part\n");
     EXPECT_EQ(result.level, "event");
 }
 
