@@ -41,11 +41,10 @@ private:
 
 inline void appendTimestamp(std::string& out, std::int64_t ms) {
     char buffer[32];
-    const int n = std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld,%03lld",
-                                static_cast<long long>(ms / 3'600'000),
-                                static_cast<long long>(ms / 60'000 % 60),
-                                static_cast<long long>(ms / 1000 % 60),
-                                static_cast<long long>(ms % 1000));
+    const int n = std::snprintf(
+        buffer, sizeof buffer, "%02lld:%02lld:%02lld,%03lld",
+        static_cast<long long>(ms / 3'600'000), static_cast<long long>(ms / 60'000 % 60),
+        static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
     out.append(buffer, static_cast<std::size_t>(n));
 }
 
@@ -61,11 +60,11 @@ inline std::size_t characters(std::string_view text) {
 // never leaves fewer than 37).
 inline std::string makeLine(Random& random) {
     static constexpr std::array<std::string_view, 40> kWords = {
-        "the",    "night",  "was",   "cold",    "and",     "we",     "had",    "nowhere",
-        "to",     "go",     "I",     "told",    "you",     "never",  "again",  "where",
-        "is",     "she",    "now",   "waiting", "for",     "a",      "train",  "home",
-        "déjà",   "vu",     "café",  "naïve",   "über",    "señor",  "maybe",  "tomorrow",
-        "listen", "please", "don't", "stop",    "running", "so",     "fast",   "Paris"};
+        "the",    "night",  "was",   "cold",    "and",     "we",    "had",   "nowhere",
+        "to",     "go",     "I",     "told",    "you",     "never", "again", "where",
+        "is",     "she",    "now",   "waiting", "for",     "a",     "train", "home",
+        "déjà",   "vu",     "café",  "naïve",   "über",    "señor", "maybe", "tomorrow",
+        "listen", "please", "don't", "stop",    "running", "so",    "fast",  "Paris"};
     const auto target = static_cast<std::size_t>(random.between(20, 45));
     std::string line;
     std::size_t length = 0;
@@ -80,8 +79,8 @@ inline std::string makeLine(Random& random) {
         length += extra;
     }
     if (random.percent(5)) {
-        static constexpr std::array<std::string_view, 4> kEntities = {" &amp; co", " &quot;ok&quot;",
-                                                                      " l&#39;a", " &lt;3"};
+        static constexpr std::array<std::string_view, 4> kEntities = {
+            " &amp; co", " &quot;ok&quot;", " l&#39;a", " &lt;3"};
         const std::string_view entity = kEntities[random.next() % kEntities.size()];
         if (length + entity.size() <= 45)
             line.append(entity);
@@ -120,8 +119,8 @@ inline std::string generateSrt(std::size_t cues, std::uint32_t seed) {
                                       : cursor + random.between(40, 400);
             if (start < 0)
                 start = 0;
-            end = start + (random.percent(1) ? random.between(200, 600)
-                                             : random.between(800, 3000));
+            end =
+                start + (random.percent(1) ? random.between(200, 600) : random.between(800, 3000));
             if (random.percent(3))
                 text.append("{\\an8}");
             text.append(detail::makeLine(random));

@@ -5,7 +5,6 @@
 #include "srt_generator.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 

@@ -1,11 +1,10 @@
 #include "core/cue_matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <pcre2.h>
 
 namespace subrook {
 
@@ -63,7 +62,9 @@ CueMatcher::CueMatcher(std::string_view expression) : m_compiled(std::make_uniqu
 
 CueMatcher::~CueMatcher() = default;
 
-bool CueMatcher::valid() const { return m_compiled->code != nullptr; }
+bool CueMatcher::valid() const {
+    return m_compiled->code != nullptr;
+}
 
 std::string CueMatcher::linearForm(std::string_view pattern) {
     const bool expected = pattern.ends_with(kWrittenLoop);
@@ -96,12 +97,11 @@ bool CueMatcher::scan(std::string_view subject, Callback callback, void* context
         // The subject was checked once by the caller; checking it again on every call would make
         // the scan quadratic in the length of the text. The JIT entry point never checks it and
         // skips the interpreter's per-call preparations.
-        const int rc =
-            m_compiled->jit
-                ? pcre2_jit_match(m_compiled->code, bytes, subject.size(), offset, 0, data,
-                                  m_compiled->context)
-                : pcre2_match(m_compiled->code, bytes, subject.size(), offset, PCRE2_NO_UTF_CHECK,
-                              data, m_compiled->context);
+        const int rc = m_compiled->jit
+                           ? pcre2_jit_match(m_compiled->code, bytes, subject.size(), offset, 0,
+                                             data, m_compiled->context)
+                           : pcre2_match(m_compiled->code, bytes, subject.size(), offset,
+                                         PCRE2_NO_UTF_CHECK, data, m_compiled->context);
         if (rc < 0) {
             complete = rc == PCRE2_ERROR_NOMATCH;
             break;
@@ -113,7 +113,8 @@ bool CueMatcher::scan(std::string_view subject, Callback callback, void* context
         }
         // An empty match (impossible for the cue expression) moves on by one character.
         offset = ovector[1] + 1;
-        while (offset < subject.size() && (static_cast<unsigned char>(subject[offset]) & 0xC0) == 0x80)
+        while (offset < subject.size() &&
+               (static_cast<unsigned char>(subject[offset]) & 0xC0) == 0x80)
             ++offset;
     }
     pcre2_match_data_free(data);

@@ -1,9 +1,8 @@
 #include "core/qc_warning.h"
 
-#include <uuid/uuid.h>
-
 #include <algorithm>
 #include <utility>
+#include <uuid/uuid.h>
 
 namespace subrook {
 

@@ -15,6 +15,8 @@ struct SRTParser {
 
     /// Reads the whole text of a file (UTF-8; a leading U+FEFF and any mix of CR LF, CR and LF
     /// are accepted) into cues in text order. Never fails: malformed input yields fewer cues.
+    /// Ill-formed UTF-8 is read as U+FFFD (one per maximal ill-formed subpart), so the cues around
+    /// it are kept and every line returned is valid UTF-8.
     static std::vector<Subtitle> parse(std::string_view text);
 };
 

@@ -1,12 +1,11 @@
 #include "core/cue_matcher.h"
 #include "core/srt_parser.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,19 +29,19 @@ TEST(PrepareSubjectTest, NormalisesMarkLineEndsAndEncoding) {
         {"\uFEFF1\r\n", "1\n"},
         {"caf\u00E9 \U0001F600 \u2028", "caf\u00E9 \U0001F600 \u2028"},
         // Each maximal ill-formed subpart becomes one U+FFFD.
-        {"a\xFF" "b", "a\uFFFD" "b"},
+        {"a\xFFz", "a\uFFFDz"},
         {"\x80\xBF", "\uFFFD\uFFFD"},
-        {"\xC0\xAF", "\uFFFD\uFFFD"},             // overlong "/"
-        {"\xC1\xBF", "\uFFFD\uFFFD"},             // overlong
-        {"\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"},   // overlong three-byte form
-        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},   // surrogate U+D800
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                     // overlong "/"
+        {"\xC1\xBF", "\uFFFD\uFFFD"},                     // overlong
+        {"\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"},           // overlong three-byte form
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},           // surrogate U+D800
         {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
         {"\xF5\x80", "\uFFFD\uFFFD"},
-        {"\xE2\x82" "a", "\uFFFD" "a"},           // truncated, then ASCII
-        {"\xF0\x9F\x98", "\uFFFD"},               // truncated at the end
+        {"\xE2\x82z", "\uFFFDz"},   // truncated, then ASCII
+        {"\xF0\x9F\x98", "\uFFFD"}, // truncated at the end
         {"\xE2\x82\r\n", "\uFFFD\n"},
         {"\xC3", "\uFFFD"},
-        {"\xEF\xBB", "\uFFFD"},                   // half a byte-order mark
+        {"\xEF\xBB", "\uFFFD"}, // half a byte-order mark
         {"\xF4\x8F\xBF\xBF", "\U0010FFFF"},
         {"\xED\x9F\xBF", "\uD7FF"},
     };
@@ -93,9 +92,11 @@ const CueMatcher& linearForm() {
 TEST(CueMatcherTest, LinearFormRewritesOnlyTheFinalTextLoop) {
     ASSERT_EQ(SRTParser::pattern.size(), 117u);
     const std::string form = CueMatcher::linearForm(SRTParser::pattern);
-    EXPECT_EQ(form, R"((\d+)\r?\n(\d{2}:\d{2}:\d{2}[.,]\d{3})\s*-->\s*(\d{2}:\d{2}:\d{2}[.,]\d{3})[^\n]*\n)"
-                    R"(((?:[\x00-\t\x0B-/:-\x7F]++|[^\x00-\x7F\d]++|)"
-                    R"((?!\n?\d+\r?\n\d{2}:\d{2})(?:\d++|.))*+))");
+    EXPECT_EQ(
+        form,
+        R"((\d+)\r?\n(\d{2}:\d{2}:\d{2}[.,]\d{3})\s*-->\s*(\d{2}:\d{2}:\d{2}[.,]\d{3})[^\n]*\n)"
+        R"(((?:[\x00-\t\x0B-/:-\x7F]++|[^\x00-\x7F\d]++|)"
+        R"((?!\n?\d+\r?\n\d{2}:\d{2})(?:\d++|.))*+))");
     EXPECT_TRUE(writtenForm().valid());
     EXPECT_TRUE(linearForm().valid());
 }
@@ -123,12 +124,15 @@ TEST(CueMatcherTest, BothFormsAgreeOnTheFixtures) {
 // Random texts built from the pieces the expression reacts to, so that headers, broken headers,
 // digit runs before clock-like lines and Unicode digits meet in every order.
 TEST(CueMatcherTest, BothFormsAgreeOnRandomTexts) {
+    // clang-format off
     const std::string_view pieces[] = {
-        "1",  "42", "\u0663", "0",   "\n",  "\n",  "\n",  "00:00:01,000", "12:30", "00:00",
-        ":",  ",",  ".",      " ",   "\t",  "-->", " --> ", "00:00:01.00", "x",   "caf\u00E9",
-        "\u2028", "99:59:59,999", "\u0660\u0660:00:01,000", "1\n00:00:02,000 --> 00:00:03,000\n",
-        "\r\n", "\x7F", "\u00A0", "\u65E5\u672C", "\U0001F600", "\u0663\n",
+        "1", "42", "0", "\u0663", "\u0663\n", "\n", "\n", "\n", "\r\n",
+        "00:00:01,000", "12:30", "00:00", "99:59:59,999", "00:00:01.00", "\u0660\u0660:00:01,000",
+        ":", ",", ".", " ", "\t", "\u00A0", "-->", " --> ",
+        "x", "caf\u00E9", "\u2028", "\x7F", "\u65E5\u672C", "\U0001F600",
+        "1\n00:00:02,000 --> 00:00:03,000\n",
     };
+    // clang-format on
     std::uint64_t state = 0x9E3779B97F4A7C15u;
     const auto next = [&state] {
         state ^= state << 13;
@@ -159,7 +163,8 @@ TEST(CueMatcherTest, MultiMegabyteCueTextIsMatchedWholeAndLaterCuesAreRead) {
         text += std::to_string(i + 2) + " \n00:00:03,000 --> 00:00:04,000\n";
         text += "D\u00E9j\u00E0 vu, 1984 times\n\n";
     }
-    text += "999\n01:00:00,000 --> 01:00:01,000\nAfter\n\n1000\n01:00:02,000 --> 01:00:03,500\nEnd\n";
+    text +=
+        "999\n01:00:00,000 --> 01:00:01,000\nAfter\n\n1000\n01:00:02,000 --> 01:00:03,500\nEnd\n";
     ASSERT_GT(text.size(), 7'000'000u);
 
     const std::vector<Subtitle> cues = SRTParser::parse(text);

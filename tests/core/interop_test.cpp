@@ -1,18 +1,16 @@
 // Other programs read what the writer produces: ffmpeg and the python3 "srt" module.
 #include "core/srt_writer.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace subrook {
@@ -89,8 +87,8 @@ std::vector<ReadCue> readSrtOutput(const std::string& srt) {
             line.pop_back();
         const std::size_t arrow = line.find(" --> ");
         if (arrow != std::string::npos) {
-            cues.push_back({readTimestamp(line.substr(0, arrow)),
-                            readTimestamp(line.substr(arrow + 5)), ""});
+            cues.push_back(
+                {readTimestamp(line.substr(0, arrow)), readTimestamp(line.substr(arrow + 5)), ""});
             inText = true;
         } else if (line.empty()) {
             inText = false;

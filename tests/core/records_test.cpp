@@ -2,7 +2,6 @@
 #include "core/subtitle.h"
 
 #include <gtest/gtest.h>
-
 #include <regex>
 #include <set>
 #include <string>
@@ -20,12 +19,9 @@ TEST(SubtitleTest, EqualityComparesAllFourFieldsExactly) {
     const Subtitle base{7, 1.0, 2.0, {"One", "Two"}};
     EXPECT_EQ(base, (Subtitle{7, 1.0, 2.0, {"One", "Two"}}));
     const Subtitle different[] = {
-        {8, 1.0, 2.0, {"One", "Two"}},
-        {7, 1.0 + 1e-12, 2.0, {"One", "Two"}},
-        {7, 1.0, 2.0000001, {"One", "Two"}},
-        {7, 1.0, 2.0, {"Two", "One"}},
-        {7, 1.0, 2.0, {"One", "two"}},
-        {7, 1.0, 2.0, {"One"}},
+        {8, 1.0, 2.0, {"One", "Two"}},       {7, 1.0 + 1e-12, 2.0, {"One", "Two"}},
+        {7, 1.0, 2.0000001, {"One", "Two"}}, {7, 1.0, 2.0, {"Two", "One"}},
+        {7, 1.0, 2.0, {"One", "two"}},       {7, 1.0, 2.0, {"One"}},
         {7, 1.0, 2.0, {"One", "Two", ""}},
     };
     for (const Subtitle& other : different) {
@@ -41,7 +37,8 @@ TEST(QCWarningTest, KeepsIndexAndMessage) {
 }
 
 TEST(QCWarningTest, EveryWarningGetsItsOwnRandomVersion4Id) {
-    const std::regex canonical("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    const std::regex canonical(
+        "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<Uuid> seen;
     for (int i = 0; i < 1000; ++i) {
         const QCWarning warning(3, "Same index, same message");

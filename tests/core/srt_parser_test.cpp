@@ -1,10 +1,9 @@
 #include "core/srt_parser.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +36,9 @@ struct ParseCase {
 
 class SRTParserCases : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(SRTParserCases, Parse) { EXPECT_EQ(SRTParser::parse(GetParam().input), GetParam().expected); }
+TEST_P(SRTParserCases, Parse) {
+    EXPECT_EQ(SRTParser::parse(GetParam().input), GetParam().expected);
+}
 
 const ParseCase kParseCases[] = {
     {"Empty", "", {}},
@@ -60,7 +61,8 @@ const ParseCase kParseCases[] = {
     {"NoBlankLineBetweenCues",
      std::string("1\n") + kTiming12 + "A\n2\n" + kTiming34 + "B",
      {{1, 1.0, 2.0, {"A"}}, {2, 3.0, 4.0, {"B"}}}},
-    {"BlankLineBeforeText", std::string("1\n") + kTiming12 + "\n\nHello\n",
+    {"BlankLineBeforeText",
+     std::string("1\n") + kTiming12 + "\n\nHello\n",
      {{1, 1.0, 2.0, {"Hello"}}}},
     {"TimingLineAtEndOfTextWithoutLineFeed", "1\n00:00:01,000 --> 00:00:02,000", {}},
     {"EmptyTextFollowedByNextHeader",
@@ -97,7 +99,8 @@ const ParseCase kParseCases[] = {
      std::string("5\n") + kTiming12 + "a\n\n5\n" + kTiming34 + "b\n\n2\n" +
          "00:00:05,000 --> 00:00:06,000\nc\n",
      {{5, 1.0, 2.0, {"a"}}, {5, 3.0, 4.0, {"b"}}, {2, 5.0, 6.0, {"c"}}}},
-    {"LeadingZerosInNumber", std::string("007\n") + kTiming12 + "Bond\n",
+    {"LeadingZerosInNumber",
+     std::string("007\n") + kTiming12 + "Bond\n",
      {{7, 1.0, 2.0, {"Bond"}}}},
     {"TwentyFiveDigitNumberFallsBackToRunningCount",
      std::string("4\n") + kTiming12 + "a\n\n1234567890123456789012345\n" + kTiming34 + "b\n",
@@ -105,9 +108,11 @@ const ParseCase kParseCases[] = {
     {"FallbackCountsOnlyAcceptedCues",
      std::string("1\n") + kTiming12 + " \n\n99999999999999999999\n" + kTiming34 + "b\n",
      {{1, 3.0, 4.0, {"b"}}}},
-    {"LargestInt64NumberIsKept", std::string("9223372036854775807\n") + kTiming12 + "max\n",
+    {"LargestInt64NumberIsKept",
+     std::string("9223372036854775807\n") + kTiming12 + "max\n",
      {{9223372036854775807, 1.0, 2.0, {"max"}}}},
-    {"OneBeyondInt64FallsBack", std::string("9223372036854775808\n") + kTiming12 + "over\n",
+    {"OneBeyondInt64FallsBack",
+     std::string("9223372036854775808\n") + kTiming12 + "over\n",
      {{1, 1.0, 2.0, {"over"}}}},
     {"NonAsciiDigitsInNumberFallBack",
      std::string("\u0663\u0664\n") + kTiming12 + "Arabic-Indic\n",
@@ -115,7 +120,8 @@ const ParseCase kParseCases[] = {
     {"NonAsciiDigitsInTimestampFieldReadAsZero",
      "1\n\u0660\u0661:00:03,000 --> 01:\u0660\u0661:02,500\nx\n",
      {{1, 3.0, 3602.5, {"x"}}}},
-    {"NonAsciiDigitsInSecondsReadAsZero", "1\n00:01:\u0660\u0661,000 --> 00:01:0\u0661,000\nx\n",
+    {"NonAsciiDigitsInSecondsReadAsZero",
+     "1\n00:01:\u0660\u0661,000 --> 00:01:0\u0661,000\nx\n",
      {{1, 60.0, 60.0, {"x"}}}},
     {"AllUnicodeLineTerminatorsSplitLines",
      std::string("1\n") + kTiming12 + "a\u2028b\u0085c\u2029d\ve\ff\n",
@@ -123,13 +129,15 @@ const ParseCase kParseCases[] = {
     {"FormatCharactersAreNotTrimmed",
      std::string("1\n") + kTiming12 + "\u200BZero width\uFEFF\n",
      {{1, 1.0, 2.0, {"\u200BZero width\uFEFF"}}}},
-    {"SecondByteOrderMarkStays", std::string("\uFEFF\uFEFF1\n") + kTiming12 + "\uFEFFx\n",
+    {"SecondByteOrderMarkStays",
+     std::string("\uFEFF\uFEFF1\n") + kTiming12 + "\uFEFFx\n",
      {{1, 1.0, 2.0, {"\uFEFFx"}}}},
     {"InvalidUtf8ReplacedAndLaterCuesKept",
      std::string("1\n") + kTiming12 + "Caf\xE9 \xC0\xAF ok\xE2\x82\n\n2\n" + kTiming34 +
          "fine\xFF\n",
      {{1, 1.0, 2.0, {"Caf\uFFFD \uFFFD\uFFFD ok\uFFFD"}}, {2, 3.0, 4.0, {"fine\uFFFD"}}}},
-    {"NulBytesAreText", std::string("1\n") + kTiming12 + std::string("a\0b", 3) + "\n",
+    {"NulBytesAreText",
+     std::string("1\n") + kTiming12 + std::string("a\0b", 3) + "\n",
      {{1, 1.0, 2.0, {std::string("a\0b", 3)}}}},
 };
 

@@ -1,10 +1,9 @@
 #include "core/srt_parser.h"
 #include "core/srt_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
