@@ -176,6 +176,29 @@ bool plainAscii8(const unsigned char* p) {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// The end of the run from `pos` that needs no change: the first CR or ill-formed sequence, or
+// `size`.
+std::size_t cleanRunEnd(const unsigned char* bytes, std::size_t pos, std::size_t size) {
+    while (pos < size) {
+        if (pos + 8 <= size && plainAscii8(bytes + pos)) {
+            pos += 8;
+            continue;
+        }
+        const unsigned char b = bytes[pos];
+        if (b < 0x80) {
+            if (b == '\r')
+                return pos;
+            ++pos;
+            continue;
+        }
+        const Utf8Step step = stepUtf8(bytes + pos, size - pos);
+        if (!step.valid)
+            return pos;
+        pos += step.length;
+    }
+    return size;
+}
+
 } // namespace
 
 std::string_view prepareSubject(std::string_view text, std::string& storage) {
@@ -185,24 +208,7 @@ std::string_view prepareSubject(std::string_view text, std::string& storage) {
     const std::size_t size = text.size();
 
     // Most texts need no change: find the first byte that does before copying anything.
-    std::size_t pos = 0;
-    while (pos < size) {
-        if (pos + 8 <= size && plainAscii8(bytes + pos)) {
-            pos += 8;
-            continue;
-        }
-        const unsigned char b = bytes[pos];
-        if (b < 0x80) {
-            if (b == '\r')
-                break;
-            ++pos;
-            continue;
-        }
-        const Utf8Step step = stepUtf8(bytes + pos, size - pos);
-        if (!step.valid)
-            break;
-        pos += step.length;
-    }
+    std::size_t pos = cleanRunEnd(bytes, 0, size);
     if (pos == size)
         return text;
 
@@ -210,23 +216,16 @@ std::string_view prepareSubject(std::string_view text, std::string& storage) {
     storage.reserve(size + size / 8);
     storage.append(text.substr(0, pos));
     while (pos < size) {
-        const unsigned char b = bytes[pos];
-        if (b == '\r') {
+        if (bytes[pos] == '\r') {
             storage.push_back('\n');
             pos += (pos + 1 < size && bytes[pos + 1] == '\n') ? 2 : 1;
-            continue;
-        }
-        if (b < 0x80) {
-            storage.push_back(static_cast<char>(b));
-            ++pos;
-            continue;
-        }
-        const Utf8Step step = stepUtf8(bytes + pos, size - pos);
-        if (step.valid)
-            storage.append(text.substr(pos, step.length));
-        else
+        } else {
             storage.append(kReplacement);
-        pos += step.length;
+            pos += stepUtf8(bytes + pos, size - pos).length;
+        }
+        const std::size_t next = cleanRunEnd(bytes, pos, size);
+        storage.append(text.substr(pos, next - pos));
+        pos = next;
     }
     return storage;
 }
