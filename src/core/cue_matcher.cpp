@@ -1,9 +1,10 @@
 #include "core/cue_matcher.h"
 
+#include "core/byte_scan.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <pcre2.h>
 
 namespace subrook {
@@ -163,40 +164,22 @@ Utf8Step stepUtf8(const unsigned char* p, std::size_t avail) {
     return {trail + 1, true};
 }
 
-// True when all eight bytes at `p` are ASCII other than CR: text that needs no change.
-bool plainAscii8(const unsigned char* p) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    const std::uint64_t cr = word ^ (kOnes * '\r'); // a zero byte where a CR was
-    return ((word | ((cr - kOnes) & ~cr)) & kHigh) == 0;
-}
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // The end of the run from `pos` that needs no change: the first CR or ill-formed sequence, or
-// `size`.
-std::size_t cleanRunEnd(const unsigned char* bytes, std::size_t pos, std::size_t size) {
-    while (pos < size) {
-        if (pos + 8 <= size && plainAscii8(bytes + pos)) {
-            pos += 8;
-            continue;
-        }
-        const unsigned char b = bytes[pos];
-        if (b < 0x80) {
-            if (b == '\r')
-                return pos;
-            ++pos;
-            continue;
-        }
-        const Utf8Step step = stepUtf8(bytes + pos, size - pos);
+// the end of the text.
+std::size_t cleanRunEnd(std::string_view text, std::size_t pos) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    while ((pos = byte_scan::findCrOrNonAscii(text, pos)) < text.size()) {
+        if (bytes[pos] == '\r')
+            return pos;
+        const Utf8Step step = stepUtf8(bytes + pos, text.size() - pos);
         if (!step.valid)
             return pos;
         pos += step.length;
     }
-    return size;
+    return text.size();
 }
 
 } // namespace
@@ -208,7 +191,7 @@ std::string_view prepareSubject(std::string_view text, std::string& storage) {
     const std::size_t size = text.size();
 
     // Most texts need no change: find the first byte that does before copying anything.
-    std::size_t pos = cleanRunEnd(bytes, 0, size);
+    std::size_t pos = cleanRunEnd(text, 0);
     if (pos == size)
         return text;
 
@@ -223,7 +206,7 @@ std::string_view prepareSubject(std::string_view text, std::string& storage) {
             storage.append(kReplacement);
             pos += stepUtf8(bytes + pos, size - pos).length;
         }
-        const std::size_t next = cleanRunEnd(bytes, pos, size);
+        const std::size_t next = cleanRunEnd(text, pos);
         storage.append(text.substr(pos, next - pos));
         pos = next;
     }

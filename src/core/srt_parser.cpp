@@ -1,5 +1,6 @@
 #include "core/srt_parser.h"
 
+#include "core/byte_scan.h"
 #include "core/cue_matcher.h"
 #include "core/text.h"
 
@@ -7,7 +8,6 @@
 #include <cassert>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,16 +16,6 @@
 namespace subrook {
 
 namespace {
-
-// True when the eight bytes at `p` are all printable ASCII (0x20–0x7F).
-bool printableAscii8(const char* p) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    // (word - 0x20 in each byte) & ~word sets a byte's high bit where that byte is below 0x20.
-    return ((word | ((word - kOnes * 0x20) & ~word)) & kHigh) == 0;
-}
 
 // Text lines of a cue: split at every line terminator, each piece trimmed, empty pieces dropped.
 // `text` is valid UTF-8.
@@ -39,17 +29,9 @@ std::vector<std::string> splitLines(std::string_view text) {
     };
     std::size_t lineStart = 0;
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        // Printable ASCII, by far the most common, is never a terminator: skip it eight at a time.
-        if (pos + 8 <= text.size() && printableAscii8(text.data() + pos)) {
-            pos += 8;
-            continue;
-        }
+    // Printable ASCII, by far the most common, is never a terminator: skip it a word at a time.
+    while ((pos = byte_scan::findNonPrintable(text, pos)) < text.size()) {
         const auto b = static_cast<unsigned char>(text[pos]);
-        if (b >= 0x20 && b < 0x80) {
-            ++pos;
-            continue;
-        }
         std::size_t length = 1;
         char32_t c = b;
         if (b >= 0xF0) {

@@ -52,6 +52,30 @@ TEST(PrepareSubjectTest, NormalisesMarkLineEndsAndEncoding) {
     }
 }
 
+// Text is scanned eight bytes at a time; the byte that needs work may sit anywhere in a word.
+TEST(PrepareSubjectTest, FindsTheByteToRewriteAtEveryOffset) {
+    const PrepareCase specials[] = {
+        {"\r\n", "\n"},
+        {"\r", "\n"},
+        {"\r\r", "\n\n"},
+        {"\xFF", "\uFFFD"},
+        {"\xE2\x82", "\uFFFD"},
+        {"\u00E9", "\u00E9"},
+        {"\U0001F600", "\U0001F600"},
+        {"\x7F\x1F\n", "\x7F\x1F\n"},
+    };
+    for (const PrepareCase& special : specials) {
+        for (std::size_t offset = 0; offset < 20; ++offset) {
+            SCOPED_TRACE(::testing::PrintToString(special.input) + " at " + std::to_string(offset));
+            const std::string before(offset, 'a');
+            const std::string after(offset % 9 + 1, 'b');
+            std::string storage;
+            EXPECT_EQ(prepareSubject(before + special.input + after, storage),
+                      before + special.expected + after);
+        }
+    }
+}
+
 TEST(PrepareSubjectTest, CleanTextIsNotCopied) {
     const std::string text = "\uFEFF1\n00:00:01,000 --> 00:00:02,000\nCaf\u00E9\n";
     std::string storage;

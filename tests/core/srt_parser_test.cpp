@@ -176,6 +176,29 @@ TEST(SRTParserTest, MixedLineEndingsWithByteOrderMark) {
     EXPECT_EQ(SRTParser::parse(readFixture("bom_crlf_mixed.srt")), expected);
 }
 
+// Cue text is scanned eight bytes at a time; a line terminator may sit anywhere in a word.
+TEST(SRTParserTest, SplitsAtTerminatorsAtEveryOffset) {
+    for (const std::string_view terminator : {"\n", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        for (std::size_t offset = 1; offset < 20; ++offset) {
+            SCOPED_TRACE(::testing::PrintToString(terminator) + " at " + std::to_string(offset));
+            const std::string before(offset, 'a');
+            const std::string after(offset % 9 + 1, 'b');
+            const std::string text =
+                "1\n00:00:01,000 --> 00:00:02,000\n" + before + std::string(terminator) + after;
+            EXPECT_EQ(SRTParser::parse(text),
+                      (std::vector<Subtitle>{{1, 1.0, 2.0, {before, after}}}));
+        }
+    }
+    for (const std::string_view inner : {"\x1F", "\x7F", "\t", "\u00E9", "\u2027", "\u0084"}) {
+        for (std::size_t offset = 1; offset < 20; ++offset) {
+            SCOPED_TRACE(::testing::PrintToString(inner) + " at " + std::to_string(offset));
+            const std::string line = std::string(offset, 'a') + std::string(inner) + "bb";
+            const std::string text = "1\n00:00:01,000 --> 00:00:02,000\n" + line + "\n";
+            EXPECT_EQ(SRTParser::parse(text), (std::vector<Subtitle>{{1, 1.0, 2.0, {line}}}));
+        }
+    }
+}
+
 // Seconds with their milliseconds must read as the decimal text "SS.mmm" reads, to the last bit.
 TEST(SRTParserTest, TimestampsReadExactlyAsTheirDecimalText) {
     std::string text;
