@@ -53,12 +53,14 @@ fuzz: fuzz-build
 # A few seconds per target: part of `make test`.
 fuzz-smoke:
 	@if command -v clang++ >/dev/null; then \
-	  $(MAKE) --no-print-directory fuzz-build >/dev/null && fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS); \
+	  log=$$(mktemp); \
+	  if ! $(MAKE) --no-print-directory fuzz-build >$$log 2>&1; then cat $$log; rm -f $$log; exit 1; fi; \
+	  rm -f $$log; fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS); \
 	else echo "fuzz: clang++ not installed, smoke skipped"; fi
 
 # The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ \
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
 	  -DSUBROOK_SANITIZE=ON -DSUBROOK_BUILD_APP=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_NAME "subrook")
 set(CPACK_PACKAGE_VENDOR "Subrook")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Corrects SubRip (SRT) subtitles for delivery: encoding detection, syntax and markup cleaning, "
     "timing repair, frame-rate conversion, offsets and reflow to DCI line limits; extracts the "
     "captions of Final Cut Pro FCPXML event exports as SRT files. Includes the command-line tool "
