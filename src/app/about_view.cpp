@@ -73,8 +73,8 @@ AboutView::AboutView(QWidget* parent) : QDialog(parent) {
     m_website = new QLabel(this);
     m_website->setObjectName(QStringLiteral("aboutWebsiteLink"));
     m_website->setTextFormat(Qt::RichText);
-    m_website->setText(QStringLiteral("<a href=\"%1\">My Website</a>")
-                           .arg(MakerInfo::website().toHtmlEscaped()));
+    m_website->setText(
+        QStringLiteral("<a href=\"%1\">My Website</a>").arg(MakerInfo::website().toHtmlEscaped()));
     m_website->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_website->setOpenExternalLinks(true);
     links->addWidget(m_website);

@@ -67,9 +67,13 @@ ContentView::~ContentView() {
     delete m_corrector;
 }
 
-WarningsView* ContentView::warningsSheet() const { return m_warningsSheet; }
+WarningsView* ContentView::warningsSheet() const {
+    return m_warningsSheet;
+}
 
-AboutView* ContentView::aboutSheet() const { return m_aboutSheet; }
+AboutView* ContentView::aboutSheet() const {
+    return m_aboutSheet;
+}
 
 QWidget* ContentView::buildHeader() {
     auto* header = new QWidget(this);
@@ -93,8 +97,8 @@ QWidget* ContentView::buildHeader() {
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
-    auto* feedback = new QPushButton(symbolIcon(Symbol::envelope), QStringLiteral("Feedback"),
-                                     header);
+    auto* feedback =
+        new QPushButton(symbolIcon(Symbol::envelope), QStringLiteral("Feedback"), header);
     feedback->setObjectName(QStringLiteral("feedbackButton"));
     feedback->setAutoDefault(false);
     tagSymbol(feedback, Symbol::envelope, palette().color(QPalette::ButtonText));

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace subrook {
@@ -58,7 +57,9 @@ DCIInfoButton::DCIInfoButton(QWidget* parent) : QToolButton(parent) {
     connect(this, &QToolButton::clicked, this, [this] { setShowPopover(!showPopover()); });
 }
 
-bool DCIInfoButton::showPopover() const { return m_popover != nullptr && m_popover->isVisible(); }
+bool DCIInfoButton::showPopover() const {
+    return m_popover != nullptr && m_popover->isVisible();
+}
 
 void DCIInfoButton::setShowPopover(bool show) {
     if (show == showPopover()) {
@@ -139,14 +140,14 @@ QFrame* DCIInfoButton::buildPopover() {
     grid->addWidget(style::horizontalDivider(table), 1, 0, 1, 3);
     int line = 2;
     for (const Row& row : rows()) {
-        grid->addWidget(cell(row.format, callout, std::nullopt, 100, table,
-                             QStringLiteral("dciFormat")),
-                        line, 0);
-        grid->addWidget(cell(row.resolution, callout, secondary, 200, table,
-                             QStringLiteral("dciResolution")),
-                        line, 1);
-        grid->addWidget(cell(row.cpl, mono, std::nullopt, 0, table, QStringLiteral("dciCpl")),
-                        line, 2);
+        grid->addWidget(
+            cell(row.format, callout, std::nullopt, 100, table, QStringLiteral("dciFormat")), line,
+            0);
+        grid->addWidget(
+            cell(row.resolution, callout, secondary, 200, table, QStringLiteral("dciResolution")),
+            line, 1);
+        grid->addWidget(cell(row.cpl, mono, std::nullopt, 0, table, QStringLiteral("dciCpl")), line,
+                        2);
         ++line;
     }
     grid->setColumnStretch(2, 1);

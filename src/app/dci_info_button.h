@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QToolButton>
-
 #include <array>
 
 class QFrame;

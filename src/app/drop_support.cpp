@@ -5,7 +5,6 @@
 #include <QMetaObject>
 #include <QMimeData>
 #include <QUrl>
-
 #include <utility>
 
 namespace subrook {

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
 #include <functional>
 #include <utility>
 
@@ -101,9 +100,9 @@ FCPXMLExtractorView::FCPXMLExtractorView(FileDialogs& dialogs, QWidget* parent)
     m_filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     layout->addWidget(m_filler, 1);
 
-    for (const auto field : {FCPXMLViewModel::Field::projects,
-                             FCPXMLViewModel::Field::statusMessage,
-                             FCPXMLViewModel::Field::isDroppingFile}) {
+    for (const auto field :
+         {FCPXMLViewModel::Field::projects, FCPXMLViewModel::Field::statusMessage,
+          FCPXMLViewModel::Field::isDroppingFile}) {
         refresh(field);
     }
     // The view model is a member: it is gone together with this view, so no unsubscribe.
@@ -134,9 +133,9 @@ QWidget* FCPXMLExtractorView::buildInformation() {
 }
 
 QWidget* FCPXMLExtractorView::buildDropZone() {
-    m_dropZone = new DropZone([this](bool hovering) { m_vm.setIsDroppingFile(hovering); },
-                              [this](const std::filesystem::path& file) { m_vm.handleDrop(file); },
-                              this);
+    m_dropZone =
+        new DropZone([this](bool hovering) { m_vm.setIsDroppingFile(hovering); },
+                     [this](const std::filesystem::path& file) { m_vm.handleDrop(file); }, this);
     m_dropZone->setObjectName(QStringLiteral("dropZone"));
     m_dropZone->setFixedHeight(110);
     m_dropZone->setFillRole(QPalette::Base);
@@ -244,7 +243,8 @@ void FCPXMLExtractorView::rebuildRows() {
         row->setObjectName(QStringLiteral("projectRow"));
         row->setAutoFillBackground(true);
         // Rows 1, 3, 5 … on the text background, rows 2, 4, 6 … on the control background.
-        const QPalette::ColorRole background = i % 2 == 0 ? QPalette::Base : QPalette::AlternateBase;
+        const QPalette::ColorRole background =
+            i % 2 == 0 ? QPalette::Base : QPalette::AlternateBase;
         row->setBackgroundRole(background);
         row->setProperty("backgroundRole", static_cast<int>(background));
         auto* layout = new QHBoxLayout(row);
@@ -259,9 +259,9 @@ void FCPXMLExtractorView::rebuildRows() {
         left->addWidget(name);
         auto* details = new QHBoxLayout();
         details->setSpacing(8);
-        QLabel* count = plainLabel(QString::number(project.subtitles.size()) +
-                                       QStringLiteral(" subtitles"),
-                                   QStringLiteral("projectCount"), row);
+        QLabel* count =
+            plainLabel(QString::number(project.subtitles.size()) + QStringLiteral(" subtitles"),
+                       QStringLiteral("projectCount"), row);
         count->setFont(caption);
         style::setTextColor(count, secondary);
         details->addWidget(count);
@@ -278,8 +278,8 @@ void FCPXMLExtractorView::rebuildRows() {
         layout->addLayout(left);
         layout->addStretch(1);
 
-        QLabel* file = plainLabel(toQString(project.srtFilename()),
-                                  QStringLiteral("projectFilename"), row);
+        QLabel* file =
+            plainLabel(toQString(project.srtFilename()), QStringLiteral("projectFilename"), row);
         file->setFont(caption);
         style::setTextColor(file, secondary);
         layout->addWidget(file);

@@ -8,7 +8,8 @@ namespace subrook {
 namespace {
 
 bool isQueryAllowed(unsigned char byte) {
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')) {
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9')) {
         return true;
     }
     switch (byte) {
@@ -39,10 +40,13 @@ bool isQueryAllowed(unsigned char byte) {
 
 } // namespace
 
-QString Feedback::subject() { return QStringLiteral("Subrook — Feedback"); }
+QString Feedback::subject() {
+    return QStringLiteral("Subrook — Feedback");
+}
 
 QString Feedback::body(const QString& osLine) {
-    return QStringLiteral("Please describe your issue or request below:\n\n---\n\nApp Version: 1.0\n") +
+    return QStringLiteral(
+               "Please describe your issue or request below:\n\n---\n\nApp Version: 1.0\n") +
            osLine;
 }
 
@@ -97,8 +101,12 @@ void Feedback::send() {
     QDesktopServices::openUrl(url);
 }
 
-QString MakerInfo::feedbackAddress() { return QStringLiteral(SUBROOK_FEEDBACK_ADDRESS); }
+QString MakerInfo::feedbackAddress() {
+    return QStringLiteral(SUBROOK_FEEDBACK_ADDRESS);
+}
 
-QString MakerInfo::website() { return QStringLiteral(SUBROOK_WEBSITE); }
+QString MakerInfo::website() {
+    return QStringLiteral(SUBROOK_WEBSITE);
+}
 
 } // namespace subrook

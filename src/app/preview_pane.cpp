@@ -4,20 +4,19 @@
 #include "app/qt_convert.h"
 #include "app/rounded_panel.h"
 #include "app/style.h"
+#include "app/text_view.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
-
 #include <utility>
 
 namespace subrook {
 
 PreviewPane::PreviewPane(const QString& title, QWidget* parent)
     : QWidget(parent), m_title(new QLabel(title, this)), m_frame(new RoundedPanel(this)),
-      m_editor(new QPlainTextEdit(m_frame)) {
+      m_editor(new TextView(m_frame)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -38,22 +37,16 @@ PreviewPane::PreviewPane(const QString& title, QWidget* parent)
 
     m_editor->setObjectName(QStringLiteral("paneText"));
     m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->setReadOnly(true);
-    // After setReadOnly, which would make the text selectable again.
-    m_editor->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_editor->setFont(style::monospaced(11));
-    m_editor->document()->setDocumentMargin(8);
+    m_editor->setMargin(8);
     m_editor->setPlaceholderText(QStringLiteral("(empty)"));
-    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The frame paints the background with its rounded corners; the editor stays clear.
+    // The frame paints the background with its rounded corners; the view stays clear.
     QPalette clear = m_editor->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     clear.setColor(QPalette::PlaceholderText, style::secondaryText(palette()));
     m_editor->setPalette(clear);
     m_editor->viewport()->setAutoFillBackground(false);
-    // Drops are the pane's business; the editor must not take them as text insertions.
+    // Drops are the pane's business.
     m_editor->setAcceptDrops(false);
     m_editor->viewport()->setAcceptDrops(false);
 
@@ -66,7 +59,9 @@ void PreviewPane::setDropTarget(DropTarget target) {
     setAcceptDrops(isDropTarget());
 }
 
-void PreviewPane::setText(const std::string& utf8) { m_editor->setPlainText(toQString(utf8)); }
+void PreviewPane::setText(const std::string& utf8) {
+    m_editor->setText(toQString(utf8));
+}
 
 void PreviewPane::setHighlighted(bool highlighted) {
     if (highlighted == m_highlighted) {

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QWidget>
-
 #include <filesystem>
 #include <functional>
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace subrook {
 
 class RoundedPanel;
+class TextView;
 
 /// A titled, read-only text pane of the corrector tab. Optionally a drop target for one file.
 class PreviewPane : public QWidget {
@@ -36,7 +35,7 @@ public:
     void setHighlighted(bool highlighted);
     bool isHighlighted() const { return m_highlighted; }
 
-    QPlainTextEdit* editor() const { return m_editor; }
+    TextView* editor() const { return m_editor; }
     QLabel* titleLabel() const { return m_title; }
     RoundedPanel* frame() const { return m_frame; }
 
@@ -56,7 +55,7 @@ private:
 
     QLabel* m_title;
     RoundedPanel* m_frame;
-    QPlainTextEdit* m_editor;
+    TextView* m_editor;
     DropTarget m_dropTarget;
     bool m_highlighted = false;
 };

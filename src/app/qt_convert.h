@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QString>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,7 +13,9 @@ inline QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-inline QString toQString(const std::string& utf8) { return toQString(std::string_view(utf8)); }
+inline QString toQString(const std::string& utf8) {
+    return toQString(std::string_view(utf8));
+}
 
 /// A file-system path as Qt spells it (native separators are left to Qt).
 inline QString toQString(const std::filesystem::path& path) {

@@ -28,9 +28,8 @@ BundleAwareFileDialog::BundleAwareFileDialog(QWidget* parent,
     }
     // Only Qt's own dialog tells which folder is selected and lets one be the answer.
     setOption(QFileDialog::DontUseNativeDialog);
-    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
-        m_currentBundle = isBundle(path) ? path : QString();
-    });
+    connect(this, &QFileDialog::currentChanged, this,
+            [this](const QString& path) { m_currentBundle = isBundle(path) ? path : QString(); });
     // Stepping into a bundle (double click) opens it, as opening a document does.
     connect(this, &QFileDialog::directoryEntered, this, [this](const QString& path) {
         if (isBundle(path) && isVisible()) {
@@ -54,11 +53,17 @@ bool BundleAwareFileDialog::isBundle(const QString& path) const {
 }
 
 void BundleAwareFileDialog::accept() {
-    // A selected bundle leaves the file name field empty: the dialog would step into it.
+    // A bundle named in the file name field is the answer; so is one selected in the list,
+    // which leaves the field empty. Either way the dialog would otherwise step into it.
     const QStringList files = selectedFiles();
-    const bool nothingTyped = files.isEmpty() || files.front().isEmpty() ||
-                              QFileInfo(files.front()).isDir();
-    if (nothingTyped && !m_currentBundle.isEmpty()) {
+    if (files.size() == 1 && isBundle(files.front())) {
+        m_chosenBundle = files.front();
+        QDialog::accept();
+        return;
+    }
+    const bool nothingNamed =
+        files.isEmpty() || files.front().isEmpty() || QFileInfo(files.front()).isDir();
+    if (nothingNamed && !m_currentBundle.isEmpty()) {
         m_chosenBundle = m_currentBundle;
         QDialog::accept();
         return;

@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
-
 #include <string>
 #include <vector>
 

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QPalette>
 #include <QWidget>
-
 #include <optional>
 
 namespace subrook {

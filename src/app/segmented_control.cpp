@@ -44,7 +44,9 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
     });
 }
 
-int SegmentedControl::currentIndex() const { return m_group->checkedId(); }
+int SegmentedControl::currentIndex() const {
+    return m_group->checkedId();
+}
 
 void SegmentedControl::setCurrentIndex(int index) {
     if (QAbstractButton* button = m_group->button(index)) {
@@ -52,8 +54,12 @@ void SegmentedControl::setCurrentIndex(int index) {
     }
 }
 
-QAbstractButton* SegmentedControl::segment(int index) const { return m_group->button(index); }
+QAbstractButton* SegmentedControl::segment(int index) const {
+    return m_group->button(index);
+}
 
-int SegmentedControl::count() const { return static_cast<int>(m_group->buttons().size()); }
+int SegmentedControl::count() const {
+    return static_cast<int>(m_group->buttons().size());
+}
 
 } // namespace subrook

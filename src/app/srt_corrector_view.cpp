@@ -15,14 +15,12 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace subrook {
 namespace {
 
-template <typename Enum, std::size_t N>
-int indexOf(const std::array<Enum, N>& cases, Enum value) {
+template <typename Enum, std::size_t N> int indexOf(const std::array<Enum, N>& cases, Enum value) {
     for (std::size_t i = 0; i < N; ++i) {
         if (cases[i] == value) {
             return static_cast<int>(i);
@@ -57,7 +55,9 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent) : QWidget(
     m_subscription = m_vm.subscribe([this](SRTViewModel::Field field) { refresh(field); });
 }
 
-SRTCorrectorView::~SRTCorrectorView() { m_vm.unsubscribe(m_subscription); }
+SRTCorrectorView::~SRTCorrectorView() {
+    m_vm.unsubscribe(m_subscription);
+}
 
 QString SRTCorrectorView::warningCountTitle(std::size_t count) {
     return QString::number(count) + QStringLiteral(" warning") +
@@ -155,8 +155,7 @@ QWidget* SRTCorrectorView::buildSettings() {
     m_offsetField->setFixedWidth(72);
     m_offsetField->setPlaceholderText(QStringLiteral("0"));
     m_offsetField->setAccessibleName(QStringLiteral("Time offset in seconds"));
-    connect(m_offsetField, &QLineEdit::editingFinished, this,
-            &SRTCorrectorView::commitOffsetField);
+    connect(m_offsetField, &QLineEdit::editingFinished, this, &SRTCorrectorView::commitOffsetField);
     offset->addWidget(m_offsetField);
     QLabel* seconds = secondaryLabel(QStringLiteral("sec"), false, box);
     seconds->setObjectName(QStringLiteral("timeOffsetUnit"));
@@ -210,8 +209,8 @@ QWidget* SRTCorrectorView::buildSettings() {
         }
         return picker;
     };
-    m_sourceFPS = makeRatePicker(QStringLiteral("sourceFpsPicker"),
-                                 QStringLiteral("Source frame rate"));
+    m_sourceFPS =
+        makeRatePicker(QStringLiteral("sourceFpsPicker"), QStringLiteral("Source frame rate"));
     connect(m_sourceFPS, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) {
             m_vm.setSourceFPS(FrameRate::allCases()[static_cast<std::size_t>(index)]);
@@ -219,12 +218,12 @@ QWidget* SRTCorrectorView::buildSettings() {
     });
     pickers->addWidget(m_sourceFPS);
     const int arrowSize = fontMetrics().height();
-    QLabel* arrow = symbolLabel(Symbol::arrowRight, arrowSize, style::secondaryText(palette()),
-                                m_fpsPickers);
+    QLabel* arrow =
+        symbolLabel(Symbol::arrowRight, arrowSize, style::secondaryText(palette()), m_fpsPickers);
     arrow->setObjectName(QStringLiteral("fpsArrow"));
     pickers->addWidget(arrow);
-    m_targetFPS = makeRatePicker(QStringLiteral("targetFpsPicker"),
-                                 QStringLiteral("Target frame rate"));
+    m_targetFPS =
+        makeRatePicker(QStringLiteral("targetFpsPicker"), QStringLiteral("Target frame rate"));
     connect(m_targetFPS, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) {
             m_vm.setTargetFPS(FrameRate::allCases()[static_cast<std::size_t>(index)]);
@@ -337,10 +336,9 @@ void SRTCorrectorView::commitOffsetField() {
 
 void SRTCorrectorView::refreshAll() {
     using F = SRTViewModel::Field;
-    for (const F field :
-         {F::inputText, F::outputText, F::warnings, F::needsEncodingHint, F::selectedLanguage,
-          F::fixSyntax, F::useOffset, F::timeOffset, F::doFPSConversion, F::sourceFPS,
-          F::targetFPS, F::dciFormat}) {
+    for (const F field : {F::inputText, F::outputText, F::warnings, F::needsEncodingHint,
+                          F::selectedLanguage, F::fixSyntax, F::useOffset, F::timeOffset,
+                          F::doFPSConversion, F::sourceFPS, F::targetFPS, F::dciFormat}) {
         refresh(field);
     }
 }

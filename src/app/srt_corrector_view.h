@@ -4,7 +4,6 @@
 
 #include <QLocale>
 #include <QWidget>
-
 #include <array>
 #include <optional>
 

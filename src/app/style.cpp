@@ -68,11 +68,19 @@ QColor secondaryText(const QPalette& palette) {
     return color;
 }
 
-QColor accent(const QPalette& palette) { return palette.color(QPalette::Active, QPalette::Highlight); }
+QColor accent(const QPalette& palette) {
+    return palette.color(QPalette::Active, QPalette::Highlight);
+}
 
-QColor red() { return QColor(0xE0, 0x2B, 0x27); }
-QColor orange() { return QColor(0xF0, 0x8C, 0x00); }
-QColor blue() { return QColor(0x0A, 0x6C, 0xE8); }
+QColor red() {
+    return QColor(0xE0, 0x2B, 0x27);
+}
+QColor orange() {
+    return QColor(0xF0, 0x8C, 0x00);
+}
+QColor blue() {
+    return QColor(0x0A, 0x6C, 0xE8);
+}
 
 QColor gray(qreal opacity) {
     QColor color(0x80, 0x80, 0x80);

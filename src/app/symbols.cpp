@@ -1,11 +1,10 @@
 #include "app/symbols.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QStyle>
 #include <QWidget>
-
 #include <array>
 
 namespace subrook {
@@ -21,24 +20,38 @@ struct SymbolEntry {
 
 // The one mapping from the design's symbols to the desktop's icons.
 constexpr std::array kSymbols{
-    SymbolEntry{Symbol::envelope, "envelope", {"mail-message-new", "mail-send"},
-                QStyle::SP_FileIcon},
-    SymbolEntry{Symbol::infoCircle, "info.circle", {"dialog-information", "help-about"},
+    SymbolEntry{
+        Symbol::envelope, "envelope", {"mail-message-new", "mail-send"}, QStyle::SP_FileIcon},
+    SymbolEntry{Symbol::infoCircle,
+                "info.circle",
+                {"dialog-information", "help-about"},
                 QStyle::SP_MessageBoxInformation},
-    SymbolEntry{Symbol::exclamationTriangleFill, "exclamationmark.triangle.fill",
-                {"dialog-warning", "emblem-important"}, QStyle::SP_MessageBoxWarning},
-    SymbolEntry{Symbol::exclamationTriangle, "exclamationmark.triangle",
-                {"dialog-warning", "emblem-important"}, QStyle::SP_MessageBoxWarning},
-    SymbolEntry{Symbol::exclamationCircleFill, "exclamationmark.circle.fill",
-                {"emblem-important", "dialog-information"}, QStyle::SP_MessageBoxInformation},
-    SymbolEntry{Symbol::xmarkCircleFill, "xmark.circle.fill", {"dialog-error", "process-stop"},
+    SymbolEntry{Symbol::exclamationTriangleFill,
+                "exclamationmark.triangle.fill",
+                {"dialog-warning", "emblem-important"},
+                QStyle::SP_MessageBoxWarning},
+    SymbolEntry{Symbol::exclamationTriangle,
+                "exclamationmark.triangle",
+                {"dialog-warning", "emblem-important"},
+                QStyle::SP_MessageBoxWarning},
+    SymbolEntry{Symbol::exclamationCircleFill,
+                "exclamationmark.circle.fill",
+                {"emblem-important", "dialog-information"},
+                QStyle::SP_MessageBoxInformation},
+    SymbolEntry{Symbol::xmarkCircleFill,
+                "xmark.circle.fill",
+                {"dialog-error", "process-stop"},
                 QStyle::SP_MessageBoxCritical},
-    SymbolEntry{Symbol::arrowRight, "arrow.right", {"go-next", "media-playback-start"},
+    SymbolEntry{Symbol::arrowRight,
+                "arrow.right",
+                {"go-next", "media-playback-start"},
                 QStyle::SP_ArrowForward},
-    SymbolEntry{Symbol::filmStack, "film.stack", {"video-x-generic", "folder-videos"},
-                QStyle::SP_DirIcon},
-    SymbolEntry{Symbol::appMark, "arrow.triangle.2.circlepath.circle.fill",
-                {"view-refresh", "system-software-update"}, QStyle::SP_BrowserReload},
+    SymbolEntry{
+        Symbol::filmStack, "film.stack", {"video-x-generic", "folder-videos"}, QStyle::SP_DirIcon},
+    SymbolEntry{Symbol::appMark,
+                "arrow.triangle.2.circlepath.circle.fill",
+                {"view-refresh", "system-software-update"},
+                QStyle::SP_BrowserReload},
 };
 
 const SymbolEntry& entry(Symbol symbol) {
@@ -69,8 +82,8 @@ QPixmap tinted(const QIcon& icon, const QColor& color, int size, qreal dpr) {
             const QColor pixel = QColor::fromRgb(line[x]);
             const bool neutral = pixel.hslSaturationF() < 0.25f;
             const QColor target = neutral ? QColor(Qt::white) : color;
-            line[x] = qRgba(target.red(), target.green(), target.blue(),
-                            alpha * target.alpha() / 255);
+            line[x] =
+                qRgba(target.red(), target.green(), target.blue(), alpha * target.alpha() / 255);
         }
     }
     QPixmap result = QPixmap::fromImage(image);
@@ -80,7 +93,9 @@ QPixmap tinted(const QIcon& icon, const QColor& color, int size, qreal dpr) {
 
 } // namespace
 
-QString symbolName(Symbol symbol) { return QString::fromLatin1(entry(symbol).designName); }
+QString symbolName(Symbol symbol) {
+    return QString::fromLatin1(entry(symbol).designName);
+}
 
 QIcon symbolIcon(Symbol symbol) {
     const SymbolEntry& e = entry(symbol);

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-
 #include <utility>
 
 namespace subrook {

@@ -13,7 +13,6 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -58,8 +57,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const int width = m_view->viewport()->width();
         const Geometry g = geometry(width);
-        const int messageWidth = std::max(40, width - 2 * g.padding - g.symbol - kNumberWidth -
-                                                  2 * kGap);
+        const int messageWidth =
+            std::max(40, width - 2 * g.padding - g.symbol - kNumberWidth - 2 * kGap);
         const QRect text = QFontMetrics(m_caption).boundingRect(
             QRect(0, 0, messageWidth, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap,
             index.data(Qt::DisplayRole).toString());
@@ -135,8 +134,8 @@ bool WarningsView::isCritical(const QCWarning& warning) {
 }
 
 WarningsView::WarningsView(std::vector<QCWarning> warnings, QWidget* parent)
-    : QDialog(parent), m_model(new WarningsModel(std::move(warnings),
-                                                 palette().color(QPalette::WindowText), this)),
+    : QDialog(parent),
+      m_model(new WarningsModel(std::move(warnings), palette().color(QPalette::WindowText), this)),
       m_list(new QListView(this)) {
     setObjectName(QStringLiteral("warningsView"));
     setWindowTitle(QStringLiteral("QC Report"));
@@ -164,11 +163,6 @@ WarningsView::WarningsView(std::vector<QCWarning> warnings, QWidget* parent)
     layout->addWidget(style::horizontalDivider(this));
 
     m_list->setObjectName(QStringLiteral("warningsList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(
-        new WarningRowDelegate(m_list, style::font(style::TextStyle::caption, font()),
-                               style::monospaced(style::TextStyle::caption, font()),
-                               style::secondaryText(palette())));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
@@ -185,6 +179,11 @@ WarningsView::WarningsView(std::vector<QCWarning> warnings, QWidget* parent)
     QPalette listPalette = m_list->palette();
     listPalette.setColor(QPalette::Base, palette().color(QPalette::Window));
     m_list->setPalette(listPalette);
+    m_list->setItemDelegate(new WarningRowDelegate(
+        m_list, style::font(style::TextStyle::caption, font()),
+        style::monospaced(style::TextStyle::caption, font()), style::secondaryText(palette())));
+    // Last, once the list is set up: each setting above would otherwise lay the rows out anew.
+    m_list->setModel(m_model);
     layout->addWidget(m_list, 1);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QAbstractListModel>
 #include <QDialog>
-
 #include <vector>
 
 class QListView;

@@ -8,10 +8,9 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <ostream>
 #include <random>
@@ -20,7 +19,9 @@
 #include <string_view>
 
 /// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace subrook::test {
 

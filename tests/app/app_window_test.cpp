@@ -29,9 +29,7 @@ protected:
         settle();
     }
 
-    QString status(AppWindow* window) {
-        return child<ElidedLabel>(window, "statusLabel").text();
-    }
+    QString status(AppWindow* window) { return child<ElidedLabel>(window, "statusLabel").text(); }
 
     TempDir tmp;
     std::vector<ScriptedFileDialogs*> scripted;

@@ -6,6 +6,7 @@
 #include "app/preview_pane.h"
 #include "app/segmented_control.h"
 #include "app/srt_corrector_view.h"
+#include "app/text_view.h"
 #include "app/warnings_view.h"
 #include "app_test_support.h"
 
@@ -13,7 +14,6 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTest>
@@ -35,9 +35,7 @@ protected:
         QTest::mouseClick(&child<QPushButton>(view.get(), "openSrtButton"), Qt::LeftButton);
     }
     QString headerStatus() { return child<ElidedLabel>(view.get(), "statusLabel").text(); }
-    QString inputText() {
-        return child<QPlainTextEdit>(view->correctorView()->inputPane(), "paneText").toPlainText();
-    }
+    QString inputText() { return view->correctorView()->inputPane()->editor()->text(); }
 
     TempDir tmp;
     ScriptedFileDialogs dialogs;
@@ -117,7 +115,8 @@ TEST_F(ContentViewTest, LongStatusIsCutShortOnOneLine) {
     openSrt(tmp / name);
     auto& status = child<ElidedLabel>(view.get(), "statusLabel");
     EXPECT_EQ(status.text().toStdString(), "Loaded: " + name);
-    EXPECT_TRUE(status.displayedText().endsWith(QChar(0x2026))) << status.displayedText().toStdString();
+    EXPECT_TRUE(status.displayedText().endsWith(QChar(0x2026)))
+        << status.displayedText().toStdString();
     EXPECT_LT(status.displayedText().size(), status.text().size());
     EXPECT_LE(view->width(), 1000); // the status never widens the window
 }

@@ -1,6 +1,7 @@
 #include "app/dci_info_button.h"
 #include "app/preview_pane.h"
 #include "app/srt_corrector_view.h"
+#include "app/text_view.h"
 #include "app_test_support.h"
 
 #include <QCheckBox>
@@ -8,10 +9,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <optional>
 #include <vector>
 
@@ -46,9 +45,7 @@ protected:
     }
 
     template <typename T = QWidget> T& get(const char* name) { return child<T>(view.get(), name); }
-    QString paneText(PreviewPane* pane) {
-        return child<QPlainTextEdit>(pane, "paneText").toPlainText();
-    }
+    QString paneText(PreviewPane* pane) { return pane->editor()->text(); }
     void click(const char* name) { QTest::mouseClick(&get<QAbstractButton>(name), Qt::LeftButton); }
     void typeOffset(const QString& text) {
         auto& field = get<QLineEdit>("timeOffsetField");
@@ -99,12 +96,13 @@ TEST_F(CorrectorTest, InitialControlsShowTheWorkflowDefaults) {
     EXPECT_EQ(view->inputPane()->titleLabel()->text(), "Input  (drag SRT here)");
     EXPECT_EQ(view->outputPane()->titleLabel()->text(), "Output");
     for (PreviewPane* pane : {view->inputPane(), view->outputPane()}) {
-        QPlainTextEdit* editor = pane->editor();
-        EXPECT_TRUE(editor->toPlainText().isEmpty());
-        EXPECT_EQ(editor->placeholderText(), "(empty)");
-        EXPECT_TRUE(editor->isReadOnly());
-        EXPECT_EQ(editor->textInteractionFlags(), Qt::NoTextInteraction);
-        EXPECT_TRUE(editor->font().fixedPitch() || QFontInfo(editor->font()).fixedPitch());
+        TextView* text = pane->editor();
+        EXPECT_TRUE(text->text().isEmpty());
+        EXPECT_EQ(text->placeholderText(), "(empty)");
+        EXPECT_EQ(text->palette().color(QPalette::PlaceholderText),
+                  pane->titleLabel()->property("textColor").value<QColor>());
+        EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+        EXPECT_EQ(text->font().pointSizeF(), 11);
     }
     // The two panes share the width equally.
     EXPECT_LE(std::abs(view->inputPane()->width() - view->outputPane()->width()), 1);
@@ -133,9 +131,12 @@ TEST_F(CorrectorTest, PickersListEveryCaseInDeclarationOrder) {
     EXPECT_EQ(texts(get<QComboBox>("targetFpsPicker")), rates);
     EXPECT_EQ(texts(get<QComboBox>("dciPicker")), formats);
     EXPECT_EQ(get<QComboBox>("languagePicker").currentText(), "Western European");
-    EXPECT_EQ(get<QComboBox>("sourceFpsPicker").currentText(), toQString(FrameRate(FrameRate::fps24).label()));
-    EXPECT_EQ(get<QComboBox>("targetFpsPicker").currentText(), toQString(FrameRate(FrameRate::fps25).label()));
-    EXPECT_EQ(get<QComboBox>("dciPicker").currentText(), toQString(DCIFormat(DCIFormat::none).rawValue()));
+    EXPECT_EQ(get<QComboBox>("sourceFpsPicker").currentText(),
+              toQString(FrameRate(FrameRate::fps24).label()));
+    EXPECT_EQ(get<QComboBox>("targetFpsPicker").currentText(),
+              toQString(FrameRate(FrameRate::fps25).label()));
+    EXPECT_EQ(get<QComboBox>("dciPicker").currentText(),
+              toQString(DCIFormat(DCIFormat::none).rawValue()));
 }
 
 TEST_F(CorrectorTest, ControlsWriteTheirFields) {
@@ -171,9 +172,12 @@ TEST_F(CorrectorTest, FieldsRedrawTheirControls) {
     EXPECT_TRUE(get<QCheckBox>("useOffsetCheck").isChecked());
     EXPECT_EQ(get<QLineEdit>("timeOffsetField").text(), "-1.25");
     EXPECT_TRUE(get<QCheckBox>("fpsConversionCheck").isChecked());
-    EXPECT_EQ(get<QComboBox>("sourceFpsPicker").currentText(), toQString(FrameRate(FrameRate::fps2997).label()));
-    EXPECT_EQ(get<QComboBox>("targetFpsPicker").currentText(), toQString(FrameRate(FrameRate::fps50).label()));
-    EXPECT_EQ(get<QComboBox>("dciPicker").currentText(), toQString(DCIFormat(DCIFormat::scope).rawValue()));
+    EXPECT_EQ(get<QComboBox>("sourceFpsPicker").currentText(),
+              toQString(FrameRate(FrameRate::fps2997).label()));
+    EXPECT_EQ(get<QComboBox>("targetFpsPicker").currentText(),
+              toQString(FrameRate(FrameRate::fps50).label()));
+    EXPECT_EQ(get<QComboBox>("dciPicker").currentText(),
+              toQString(DCIFormat(DCIFormat::scope).rawValue()));
     EXPECT_EQ(get<QComboBox>("languagePicker").currentText(), "Cyrillic");
 }
 
@@ -258,7 +262,8 @@ TEST_F(CorrectorTest, WarningCountButtonShowsTheNumberOfWarnings) {
         const char* file;
         const char* title;
     };
-    for (const Case c : {Case{"one_warning.srt", "1 warning"}, Case{"three_warnings.srt", "3 warnings"}}) {
+    for (const Case c :
+         {Case{"one_warning.srt", "1 warning"}, Case{"three_warnings.srt", "3 warnings"}}) {
         SCOPED_TRACE(c.file);
         dialogs.queueAnswer(testData(c.file));
         click("openSrtButton");

@@ -134,8 +134,9 @@ TEST_F(ExtractorTest, LevelWarningShowsTheWarningBoxAndNoList) {
 }
 
 TEST_F(ExtractorTest, WarningSignsAreRemovedOnlyWithTheirSpace) {
-    EXPECT_EQ(FCPXMLExtractorView::withoutWarningSigns(QStringLiteral("⚠️ A · ⚠️ B ⚠️")),
-              QStringLiteral("A · B ⚠️"));
+    EXPECT_EQ(
+        FCPXMLExtractorView::withoutWarningSigns(QStringLiteral("⚠️ A · ⚠️ B ⚠️")),
+        QStringLiteral("A · B ⚠️"));
 }
 
 struct ExtractorDropCase {
@@ -175,9 +176,11 @@ TEST_P(ExtractorDropTest, DropZoneTakesTheFirstFcpxmlDocument) {
 INSTANTIATE_TEST_SUITE_P(
     Drops, ExtractorDropTest,
     ::testing::Values(
-        ExtractorDropCase{"UpperCaseExtension", {"Cut.FCPXML"}, "Found 2 projects · 5 total captions"},
+        ExtractorDropCase{
+            "UpperCaseExtension", {"Cut.FCPXML"}, "Found 2 projects · 5 total captions"},
         ExtractorDropCase{"OtherExtension", {"notes.txt"}, nullptr},
-        ExtractorDropCase{"TwoFiles", {"first.fcpxml", "notes.txt"}, "Found 2 projects · 5 total captions"},
+        ExtractorDropCase{
+            "TwoFiles", {"first.fcpxml", "notes.txt"}, "Found 2 projects · 5 total captions"},
         ExtractorDropCase{"UpperCaseBundle", {"Cut.FCPXMLD"}, "No projects with captions found."}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextStream>
-
 #include <memory>
 #include <vector>
 
@@ -38,8 +37,8 @@ bool saveScreen(const QWidget& window, const QString& path, int extraHeight = 0)
     letItPaint();
     QRect area = window.frameGeometry();
     area.setHeight(area.height() + extraHeight);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-        0, area.x(), area.y(), area.width(), area.height());
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
     const bool ok = shot.save(path);
     QTextStream(stdout) << (ok ? "saved " : "FAILED ") << path << '\n';
     return ok;
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     subrook::ContentView* content = window->content();
-    bool ok = true;
+    bool ok = saveScreen(*window, out.filePath(QStringLiteral("0-new-window.png")));
 
     // Correct SRT: open the legacy example, reflow for DCI Flat, run.
     dialogs.front()->queueAnswer(

@@ -9,7 +9,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
-
 #include <set>
 
 namespace subrook::test {
@@ -48,8 +47,8 @@ TEST(WarningsViewTest, CriticalOnlyByTheExactPrefix) {
         bool critical;
         const char* number;
     };
-    const Expected expected[] = {{true, "#12"},  {false, "#7"}, {false, "#1234"},
-                                 {false, "#3"},  {false, "#5"}, {false, "#5"}};
+    const Expected expected[] = {{true, "#12"}, {false, "#7"}, {false, "#1234"},
+                                 {false, "#3"}, {false, "#5"}, {false, "#5"}};
     std::set<QString> ids;
     for (int row = 0; row < 6; ++row) {
         SCOPED_TRACE(row);
@@ -137,10 +136,9 @@ TEST(DCIInfoButtonTest, TogglesAPopoverWithTheFixedTable) {
         return result;
     };
     EXPECT_EQ(texts("dciFormat"), QStringList({"DCI Full", "DCI Flat", "DCI Scope"}));
-    EXPECT_EQ(texts("dciResolution"),
-              QStringList({QStringLiteral("2048 × 1080  (1.90:1)"),
-                           QStringLiteral("1998 × 1080  (1.85:1)"),
-                           QStringLiteral("2048 × 858   (2.39:1)")}));
+    EXPECT_EQ(texts("dciResolution"), QStringList({QStringLiteral("2048 × 1080  (1.90:1)"),
+                                                   QStringLiteral("1998 × 1080  (1.85:1)"),
+                                                   QStringLiteral("2048 × 858   (2.39:1)")}));
     EXPECT_EQ(texts("dciCpl"), QStringList({"52 CPL", "42 CPL", "48 CPL"}));
     const QLabel& rule = child<QLabel>(popover, "dciRule");
     EXPECT_EQ(rule.text(), "Subtitles are reflowed to max 2 lines, the bottom line is always kept "

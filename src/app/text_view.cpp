@@ -1,0 +1,174 @@
+#include "app/text_view.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <algorithm>
+#include <utility>
+
+namespace subrook {
+
+TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus); // the keyboard scrolls it
+    verticalScrollBar()->setSingleStep(1);
+    viewport()->setBackgroundRole(QPalette::Base);
+}
+
+void TextView::setText(QString text) {
+    m_text = std::move(text);
+    m_lineStarts.clear();
+    if (!m_text.isEmpty()) {
+        m_lineStarts.push_back(0);
+        const QStringView all(m_text);
+        for (qsizetype at = all.indexOf(u'\n'); at >= 0; at = all.indexOf(u'\n', at + 1)) {
+            m_lineStarts.push_back(at + 1);
+        }
+        // A final line break ends the last line; it does not start another.
+        if (m_lineStarts.back() == m_text.size()) {
+            m_lineStarts.pop_back();
+        }
+    }
+    verticalScrollBar()->setValue(0);
+    updateScrollRange();
+    viewport()->update();
+}
+
+void TextView::setPlaceholderText(const QString& text) {
+    m_placeholder = text;
+    viewport()->update();
+}
+
+void TextView::setMargin(int margin) {
+    m_margin = margin;
+    updateScrollRange();
+    viewport()->update();
+}
+
+int TextView::lineCount() const {
+    return static_cast<int>(m_lineStarts.size());
+}
+
+int TextView::firstVisibleLine() const {
+    return verticalScrollBar()->value();
+}
+
+QString TextView::displayedLine(int index) const {
+    const auto i = static_cast<std::size_t>(index);
+    const qsizetype start = m_lineStarts[i];
+    qsizetype end = i + 1 < m_lineStarts.size() ? m_lineStarts[i + 1] - 1 : m_text.size();
+    if (end > start && m_text[end - 1] == u'\n') {
+        --end; // the final line break of the text
+    }
+    if (end > start && m_text[end - 1] == u'\r') {
+        --end;
+    }
+    if (end - start <= kMaxDrawnLineLength) {
+        return m_text.mid(start, end - start);
+    }
+    qsizetype cut = kMaxDrawnLineLength;
+    if (m_text[start + cut - 1].isHighSurrogate()) {
+        --cut; // never half a character
+    }
+    return m_text.mid(start, cut) + QChar(0x2026);
+}
+
+QSize TextView::sizeHint() const {
+    return {400, 300};
+}
+
+QSize TextView::minimumSizeHint() const {
+    return {100, 60};
+}
+
+qreal TextView::textWidth() const {
+    return std::max(10, viewport()->width() - 2 * m_margin);
+}
+
+qreal TextView::layoutLine(QTextLayout& layout, int index, qreal width) const {
+    layout.setText(displayedLine(index));
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const qreal lineSpacing = QFontMetricsF(font()).lineSpacing();
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += lineSpacing;
+    }
+    layout.endLayout();
+    // An empty line still takes one line of space.
+    return std::max(height, lineSpacing);
+}
+
+void TextView::updateScrollRange() {
+    QScrollBar* bar = verticalScrollBar();
+    const int count = lineCount();
+    if (count == 0) {
+        bar->setRange(0, 0);
+        return;
+    }
+    // The last position shows the end of the text at the bottom: count how many of the last
+    // lines fit, laying out only those.
+    const qreal available = viewport()->height() - 2 * m_margin;
+    const qreal width = textWidth();
+    qreal used = 0;
+    int fitting = 0;
+    QTextLayout layout;
+    for (int i = count - 1; i >= 0; --i) {
+        used += layoutLine(layout, i, width);
+        if (used > available) {
+            break;
+        }
+        ++fitting;
+    }
+    bar->setRange(0, std::max(0, count - std::max(fitting, 1)));
+    const qreal lineSpacing = QFontMetricsF(font()).lineSpacing();
+    bar->setPageStep(std::max(1, static_cast<int>(available / lineSpacing)));
+}
+
+void TextView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const QRectF area =
+        QRectF(viewport()->rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
+    if (m_lineStarts.empty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, m_placeholder);
+        return;
+    }
+    painter.setPen(palette().color(QPalette::Text));
+    const qreal width = textWidth();
+    qreal y = area.top();
+    QTextLayout layout;
+    for (int i = firstVisibleLine(); i < lineCount() && y < area.bottom(); ++i) {
+        const qreal height = layoutLine(layout, i, width);
+        layout.draw(&painter, QPointF(area.left(), y));
+        y += height;
+    }
+}
+
+void TextView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void TextView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateScrollRange();
+        viewport()->update();
+    }
+}
+
+void TextView::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+} // namespace subrook

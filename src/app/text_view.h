@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <vector>
+
+class QTextLayout;
+
+namespace subrook {
+
+/// A read-only, non-selectable view of a long plain text, wrapped at the view's width. Setting a
+/// text only indexes its lines; only the lines on screen are ever laid out, so a 100 000-cue file
+/// shows at once. It scrolls by whole lines of the text.
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    /// Longest part of one line that is laid out and drawn; the rest of a longer line is cut off
+    /// with an ellipsis so that a file made of one huge line cannot stall the window.
+    static constexpr qsizetype kMaxDrawnLineLength = 10000;
+
+    explicit TextView(QWidget* parent = nullptr);
+
+    /// Replaces the text; line breaks are LF (a CR before one is not shown).
+    void setText(QString text);
+    const QString& text() const { return m_text; }
+    /// Shown, in the placeholder colour, while the text is empty.
+    void setPlaceholderText(const QString& text);
+    const QString& placeholderText() const { return m_placeholder; }
+    /// Space around the text, in pixels.
+    void setMargin(int margin);
+
+    /// The number of lines of the text (an empty text has none).
+    int lineCount() const;
+    /// The line shown at the top.
+    int firstVisibleLine() const;
+    /// Line `index` as drawn (without its line break, cut to kMaxDrawnLineLength).
+    QString displayedLine(int index) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    /// Lays out line `index` at `width`; returns its height.
+    qreal layoutLine(QTextLayout& layout, int index, qreal width) const;
+    qreal textWidth() const;
+    void updateScrollRange();
+
+    QString m_text;
+    std::vector<qsizetype> m_lineStarts; ///< offset of each line's first character
+    QString m_placeholder;
+    int m_margin = 8;
+};
+
+} // namespace subrook
