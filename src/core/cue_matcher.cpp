@@ -5,6 +5,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <pcre2.h>
 
 namespace subrook {
@@ -52,8 +53,8 @@ CueMatcher::CueMatcher(std::string_view expression) : m_compiled(std::make_uniqu
         return;
     // Without JIT support the interpreter runs the same expression, only slower.
     m_compiled->jit = pcre2_jit_compile(m_compiled->code, PCRE2_JIT_COMPLETE) == 0;
-    // The default match limit (ten million steps) is reached by a single cue text of some tens
-    // of megabytes; such a text is still a valid file, so the limits are lifted as far as they go.
+    // The default match limit (ten million steps) is reached by a single cue text of about ten
+    // megabytes; such a text is still a valid file, so the limits are lifted as far as they go.
     m_compiled->context = pcre2_match_context_create(nullptr);
     if (m_compiled->context != nullptr) {
         pcre2_set_match_limit(m_compiled->context, UINT32_MAX);
@@ -80,12 +81,16 @@ std::string CueMatcher::linearForm(std::string_view pattern) {
 bool CueMatcher::scan(std::string_view subject, Callback callback, void* context) const {
     if (!valid())
         return true;
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(m_compiled->code, nullptr);
+    const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+        pcre2_match_data_create_from_pattern(m_compiled->code, nullptr), &pcre2_match_data_free);
     if (data == nullptr)
         return false;
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-    const auto group = [&](int n) -> std::string_view {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+    const std::uint32_t pairs = pcre2_get_ovector_count(data.get());
+    const auto group = [&](std::uint32_t n) -> std::string_view {
+        if (n >= pairs)
+            return {};
         const PCRE2_SIZE from = ovector[2 * n];
         if (from == PCRE2_UNSET)
             return {};
@@ -100,9 +105,9 @@ bool CueMatcher::scan(std::string_view subject, Callback callback, void* context
         // skips the interpreter's per-call preparations.
         const int rc = m_compiled->jit
                            ? pcre2_jit_match(m_compiled->code, bytes, subject.size(), offset, 0,
-                                             data, m_compiled->context)
+                                             data.get(), m_compiled->context)
                            : pcre2_match(m_compiled->code, bytes, subject.size(), offset,
-                                         PCRE2_NO_UTF_CHECK, data, m_compiled->context);
+                                         PCRE2_NO_UTF_CHECK, data.get(), m_compiled->context);
         if (rc < 0) {
             complete = rc == PCRE2_ERROR_NOMATCH;
             break;
@@ -118,7 +123,6 @@ bool CueMatcher::scan(std::string_view subject, Callback callback, void* context
                (static_cast<unsigned char>(subject[offset]) & 0xC0) == 0x80)
             ++offset;
     }
-    pcre2_match_data_free(data);
     return complete;
 }
 

@@ -179,24 +179,25 @@ TEST(CueMatcherTest, BothFormsAgreeOnRandomTexts) {
 }
 
 // A file whose later headers are all malformed folds into one cue whose text runs to many
-// megabytes; the cues after it must still be read.
+// megabytes; the cues after it must still be read. The text alternates digits, ASCII and other
+// letters, so the engine takes many steps per byte: more than its default limit allows.
 TEST(CueMatcherTest, MultiMegabyteCueTextIsMatchedWholeAndLaterCuesAreRead) {
     std::string text = "1\n00:00:01,000 --> 00:00:02,000\nFirst line\n\n";
-    constexpr int kFolded = 120'000;
-    for (int i = 0; i < kFolded; ++i) {
-        text += std::to_string(i + 2) + " \n00:00:03,000 --> 00:00:04,000\n";
-        text += "D\u00E9j\u00E0 vu, 1984 times\n\n";
-    }
+    constexpr int kFolded = 150'000;
+    const std::string line = "D\u00E9j\u00E0 vu 1 \u00E0 2 \u00E0 3, 1984 times";
+    for (int i = 0; i < kFolded; ++i)
+        text += std::to_string(i + 2) + " \n00:00:03,000 --> 00:00:04,000\n" + line + "\n\n";
     text +=
         "999\n01:00:00,000 --> 01:00:01,000\nAfter\n\n1000\n01:00:02,000 --> 01:00:03,500\nEnd\n";
-    ASSERT_GT(text.size(), 7'000'000u);
+    ASSERT_GT(text.size(), 10'000'000u);
 
     const std::vector<Subtitle> cues = SRTParser::parse(text);
     ASSERT_EQ(cues.size(), 3u);
     EXPECT_EQ(cues[0].id, 1);
     ASSERT_EQ(cues[0].lines.size(), 1u + 3u * kFolded);
     EXPECT_EQ(cues[0].lines[1], "2");
-    EXPECT_EQ(cues[0].lines.back(), "D\u00E9j\u00E0 vu, 1984 times");
+    EXPECT_EQ(cues[0].lines[2], "00:00:03,000 --> 00:00:04,000");
+    EXPECT_EQ(cues[0].lines.back(), line);
     EXPECT_EQ(cues[1], (Subtitle{999, 3600.0, 3601.0, {"After"}}));
     EXPECT_EQ(cues[2], (Subtitle{1000, 3602.0, 3603.5, {"End"}}));
 }
