@@ -19,7 +19,10 @@ void ElidedLabel::setText(const QString& text) {
 }
 
 QString ElidedLabel::displayedText() const {
-    return fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
+    // One line, whatever the text holds (a file name may contain a line break).
+    QString line = m_text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
 }
 
 QSize ElidedLabel::sizeHint() const {

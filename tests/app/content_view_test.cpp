@@ -110,7 +110,7 @@ TEST_F(ContentViewTest, SwitchingTabsDiscardsTheExtractorButKeepsTheCorrector) {
 }
 
 TEST_F(ContentViewTest, LongStatusIsCutShortOnOneLine) {
-    const std::string name = std::string(200, 'x') + ".srt";
+    const std::string name = "line\nbreak " + std::string(200, 'x') + ".srt";
     writeFile(tmp / name, kCleanSrt);
     openSrt(tmp / name);
     auto& status = child<ElidedLabel>(view.get(), "statusLabel");
@@ -119,6 +119,7 @@ TEST_F(ContentViewTest, LongStatusIsCutShortOnOneLine) {
         << status.displayedText().toStdString();
     EXPECT_LT(status.displayedText().size(), status.text().size());
     EXPECT_LE(view->width(), 1000); // the status never widens the window
+    EXPECT_FALSE(status.displayedText().contains('\n'));
 }
 
 TEST_F(ContentViewTest, InputPaneDragHighlightsOnlyWhileHovering) {

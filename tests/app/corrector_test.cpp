@@ -314,6 +314,10 @@ struct DropCase {
     const char* loaded; ///< the file expected in the input, or null
 };
 
+void PrintTo(const DropCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CorrectorDropTest : public CorrectorTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(CorrectorDropTest, DropLoadsOnlyTheFirstSrtFileOnTheInputPane) {

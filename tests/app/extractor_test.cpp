@@ -145,6 +145,10 @@ struct ExtractorDropCase {
     const char* expectedStatus; ///< null: nothing happens
 };
 
+void PrintTo(const ExtractorDropCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ExtractorDropTest : public ExtractorTest,
                           public ::testing::WithParamInterface<ExtractorDropCase> {};
 
