@@ -32,18 +32,14 @@ std::vector<std::string> splitLines(std::string_view text) {
     // Printable ASCII, by far the most common, is never a terminator: skip it a word at a time.
     while ((pos = byte_scan::findNonPrintable(text, pos)) < text.size()) {
         const auto b = static_cast<unsigned char>(text[pos]);
-        std::size_t length = 1;
-        char32_t c = b;
-        if (b >= 0xF0) {
-            length = 4;
-            c = b & 0x07;
-        } else if (b >= 0xE0) {
-            length = 3;
-            c = b & 0x0F;
-        } else if (b >= 0xC0) {
-            length = 2;
-            c = b & 0x1F;
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        // Only a control character or a sequence led by C2 (U+0085) or E2 (U+2028, U+2029) can be
+        // a terminator; letters of other scripts are passed over without decoding.
+        if (b >= 0x80 && b != 0xC2 && b != 0xE2) {
+            pos += length;
+            continue;
         }
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
         for (std::size_t i = 1; i < length; ++i)
             c = (c << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
         if (isLineTerminator(c)) {
