@@ -48,7 +48,7 @@ std::string safeFileName(std::string name) {
         }
     }
     if (name.empty() || name == "." || name == "..") {
-        name = "_";
+        name.assign(1, '_');
     }
     return name;
 }
