@@ -29,10 +29,11 @@ public:
     /// False when the expression did not compile; such a matcher finds nothing.
     bool valid() const;
 
-    /// The form of the reader's cue expression that is actually compiled: same matches, linear
-    /// time. The final text loop becomes possessive, takes runs of characters that are neither a
-    /// line feed nor a digit in one step, and takes a digit run whole once the look-ahead has
-    /// failed at its first digit. Returns `pattern` unchanged if its loop is not the one expected.
+    /// The form of the reader's cue expression that is actually compiled: the same matches in
+    /// linear time and constant stack. The final text loop becomes possessive, takes runs of
+    /// characters that are neither a line feed nor a digit in one step, and takes a digit run
+    /// whole once the look-ahead has failed at its first digit. Returns `pattern` unchanged if it
+    /// does not end with the loop expected.
     static std::string linearForm(std::string_view pattern);
 
     /// Calls `onMatch(const CueGroups&)` for each successive non-overlapping match, left to right,

@@ -113,8 +113,9 @@ double parseTS(std::string_view stamp) {
     return parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
 }
 
-// An upper bound of the number of cues, to allocate the list once: every cue has an arrow. Capped
-// by the shortest possible cue (about 32 bytes), so text full of arrows reserves no more than that.
+// An upper bound of the number of cues, to allocate the list once: every cue has its own arrow.
+// At most one per 32 bytes (a cue takes about that much at least), so that a text full of arrows
+// does not make the list reserve more than a real file of its size would need.
 std::size_t countCueCandidates(std::string_view text) {
     std::size_t arrows = 0;
     for (std::size_t pos = text.find("-->"); pos != std::string_view::npos;
