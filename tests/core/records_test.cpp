@@ -5,6 +5,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace subrook {
 namespace {
@@ -49,6 +51,32 @@ TEST(QCWarningTest, EveryWarningGetsItsOwnRandomVersion4Id) {
         ASSERT_TRUE(std::regex_match(text, canonical)) << text;
         EXPECT_TRUE(seen.insert(id).second) << "repeated id " << text;
     }
+}
+
+// Ids come from a per-thread pool of random bytes; a forked child must not reuse the bytes its
+// parent hands out next.
+TEST(QCWarningTest, ForkedChildDoesNotRepeatTheParentsNextIds) {
+    const QCWarning before(1, "draws from the pool before the fork");
+    (void)before;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QCWarning inChild(1, "child");
+        const ssize_t written = write(fds[1], inChild.id().data(), inChild.id().size());
+        _exit(written == static_cast<ssize_t>(inChild.id().size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    Uuid fromChild{};
+    ASSERT_EQ(read(fds[0], fromChild.data(), fromChild.size()),
+              static_cast<ssize_t>(fromChild.size()));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QCWarning inParent(1, "parent");
+    EXPECT_NE(inParent.id(), fromChild);
 }
 
 TEST(QCWarningTest, ToStringWritesBytesInOrder) {
