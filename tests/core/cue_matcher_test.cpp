@@ -135,8 +135,9 @@ TEST(CueMatcherTest, BothFormsAgreeOnTheFixtures) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream raw;
         raw << in.rdbuf();
+        const std::string text = raw.str(); // the subject may be a view of it
         std::string storage;
-        const std::string_view subject = prepareSubject(raw.str(), storage);
+        const std::string_view subject = prepareSubject(text, storage);
         const std::vector<Spans> written = matchSpans(writtenForm(), subject);
         EXPECT_FALSE(written.empty());
         EXPECT_EQ(matchSpans(linearForm(), subject), written);
