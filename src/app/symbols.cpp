@@ -13,7 +13,7 @@ namespace {
 struct SymbolEntry {
     Symbol symbol;
     const char* designName;
-    /// Freedesktop icon-naming-spec names, tried in order.
+    /// Freedesktop icon-theme names, tried in order.
     std::array<const char*, 2> themeNames;
     QStyle::StandardPixmap fallback;
 };
