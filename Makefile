@@ -58,9 +58,12 @@ fuzz-smoke:
 	  rm -f $$log; fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS); \
 	else echo "fuzz: clang++ not installed, smoke skipped"; fi
 
-# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer. g++ 12 reports
+# uninitialised reads inside libstdc++ (std::regex, std::function) that exist only in the
+# instrumented code; the normal builds keep that warning as an error.
 sanitize: deps
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+	  -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized \
 	  -DSUBROOK_SANITIZE=ON -DSUBROOK_BUILD_APP=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

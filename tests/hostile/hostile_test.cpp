@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -245,6 +246,8 @@ struct UnusableSrt {
     const char* status; ///< the last status line
 };
 
+void PrintTo(const UnusableSrt& c, std::ostream* out) { *out << c.name; }
+
 class UnusableSrtFile : public Hostile, public ::testing::WithParamInterface<UnusableSrt> {};
 
 TEST_P(UnusableSrtFile, FailsWithAClearStatusAndWritesNothing) {
@@ -386,6 +389,8 @@ struct UnusableFcpxml {
     const char* name;
     std::function<std::string()> bytes;
 };
+
+void PrintTo(const UnusableFcpxml& c, std::ostream* out) { *out << c.name; }
 
 class UnusableFcpxmlFile : public Hostile, public ::testing::WithParamInterface<UnusableFcpxml> {
 };
@@ -541,6 +546,8 @@ struct FailedSave {
     std::optional<rlim_t> fileSizeLimit;
     const char* statusStart; ///< the beginning of the last status line
 };
+
+void PrintTo(const FailedSave& c, std::ostream* out) { *out << c.name; }
 
 class SaveThatCannotSucceed : public Hostile, public ::testing::WithParamInterface<FailedSave> {};
 
