@@ -158,14 +158,16 @@ void FCPXMLViewModel::saveAll() {
     const std::vector<std::string> names = saveAllFileNames(m_projects);
     std::int64_t written = 0;
     std::int64_t failed = 0;
+    std::vector<std::filesystem::path> unsyncedFolders;
     for (std::size_t i = 0; i < m_projects.size(); ++i) {
         const std::string text = SRTWriter::serialize(m_projects[i].subtitles);
-        if (SafeFileWriter::write(*folder / names[i], text)) {
+        if (SafeFileWriter::write(*folder / names[i], text, &unsyncedFolders)) {
             ++failed;
         } else {
             ++written;
         }
     }
+    SafeFileWriter::syncFolders(unsyncedFolders);
     std::string status = "Saved " + std::to_string(written) + " SRT file" + plural(written) +
                          " to " + folderName(*folder) + "/";
     if (failed > 0) {

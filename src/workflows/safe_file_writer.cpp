@@ -1,5 +1,6 @@
 #include "workflows/safe_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -77,7 +78,8 @@ std::error_code writeInPlace(const fs::path& path, std::string_view bytes) {
 
 } // namespace
 
-std::error_code SafeFileWriter::write(const fs::path& target, std::string_view bytes) {
+std::error_code SafeFileWriter::write(const fs::path& target, std::string_view bytes,
+                                      std::vector<fs::path>* unsyncedFolders) {
     if (target.empty()) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     }
@@ -154,14 +156,27 @@ std::error_code SafeFileWriter::write(const fs::path& target, std::string_view b
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         return fail(lastError());
     }
-    // Make the rename itself durable; the new content is already safe, so a failure here is
-    // not a failed save.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (unsyncedFolders != nullptr) {
+        unsyncedFolders->push_back(folder);
+    } else {
+        syncFolders({folder});
     }
     return {};
+}
+
+void SafeFileWriter::syncFolders(const std::vector<fs::path>& folders) {
+    // Makes the renames durable; the new contents are already safe, so a failure here is not a
+    // failed save. Saving a few hundred projects into one folder flushes it once, not per file.
+    std::vector<fs::path> unique = folders;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    for (const fs::path& folder : unique) {
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
 }
 
 std::string SafeFileWriter::describe(const std::error_code& error) {
