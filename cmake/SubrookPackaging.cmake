@@ -27,13 +27,4 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop database and MIME cache are refreshed by the triggers of desktop-file-utils and
 # shared-mime-info when those are installed; nothing to run ourselves.
 
-# Until packaging/ brings the full install rules, the package still carries both programs.
-if(NOT EXISTS "${PROJECT_SOURCE_DIR}/packaging/CMakeLists.txt")
-  foreach(program subrook subrook-cli)
-    if(TARGET ${program})
-      install(TARGETS ${program} RUNTIME DESTINATION bin)
-    endif()
-  endforeach()
-endif()
-
 include(CPack)
