@@ -21,6 +21,7 @@ function(subrook_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SUBROOK_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE
     SUBROOK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     SUBROOK_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures")

@@ -1,6 +1,7 @@
 // subrook-cli: the two jobs of the window, scriptable. It drives the same workflow objects with
 // scripted panels, so every status line it prints is the one the window would show.
 
+#include "core/text.h"
 #include "workflows/fcpxml_view_model.h"
 #include "workflows/file_dialogs.h"
 #include "workflows/safe_file_writer.h"
@@ -29,18 +30,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The names the code gives the groups; scripts may prefer them to display names with spaces.
 constexpr std::array<std::pair<std::string_view, LanguageGroup::Case>, 12> kLanguageCaseNames{{

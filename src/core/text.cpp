@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -7,7 +8,13 @@ namespace subrook {
 
 bool isWhitespace(char32_t c) {
     switch (c) {
-    case 0x0009: case 0x0020: case 0x00A0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:
+    case 0x0009:
+    case 0x0020:
+    case 0x00A0:
+    case 0x1680:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -30,10 +37,17 @@ char32_t decodeAt(std::string_view s, std::size_t pos, std::size_t& len) {
         return b0;
     std::size_t need = 0;
     char32_t c = 0;
-    if ((b0 & 0xE0) == 0xC0) { need = 1; c = b0 & 0x1F; }
-    else if ((b0 & 0xF0) == 0xE0) { need = 2; c = b0 & 0x0F; }
-    else if ((b0 & 0xF8) == 0xF0) { need = 3; c = b0 & 0x07; }
-    else return kInvalid;
+    if ((b0 & 0xE0) == 0xC0) {
+        need = 1;
+        c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        need = 2;
+        c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        need = 3;
+        c = b0 & 0x07;
+    } else
+        return kInvalid;
     if (pos + need >= s.size())
         return kInvalid;
     for (std::size_t i = 1; i <= need; ++i) {
@@ -89,6 +103,14 @@ std::string_view trimWhitespace(std::string_view text) {
 
 std::string_view trimWhitespaceAndNewlines(std::string_view text) {
     return trimIf(text, [](char32_t c) { return isWhitespace(c) || isLineTerminator(c); });
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 } // namespace subrook

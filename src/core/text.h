@@ -16,4 +16,7 @@ std::string_view trimWhitespace(std::string_view text);
 /// Removes whitespace and line terminators from both ends of UTF-8 text.
 std::string_view trimWhitespaceAndNewlines(std::string_view text);
 
+/// Equal when only the letters A–Z and a–z differ in case (file extensions, option names).
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 } // namespace subrook

@@ -2,6 +2,7 @@
 
 #include "core/srt_parser.h"
 #include "core/srt_writer.h"
+#include "core/text.h"
 #include "engine/srt_processor.h"
 #include "workflows/safe_file_writer.h"
 
@@ -15,18 +16,6 @@ const std::vector<std::string>& srtExtensions() {
     return extensions;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Writes `value` into `field` and reports whether it changed, so that only real changes notify.
 template <typename T> bool assign(T& field, T value) {

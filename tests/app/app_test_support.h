@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/qt_convert.h"
+#include "support/temp_dir.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -26,42 +27,6 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 namespace subrook::test {
 
 namespace fs = std::filesystem;
-
-/// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        m_path = fs::temp_directory_path() /
-                 ("subrook-app-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    fs::path operator/(const fs::path& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
-
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.good()) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
 
 /// A file of the project's test data.
 inline fs::path testData(const std::string& name) {

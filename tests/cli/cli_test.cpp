@@ -1,5 +1,7 @@
 // End-to-end runs of the built subrook-cli: what it writes, what it prints, how it exits.
 
+#include "support/temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,40 +20,9 @@ using Json = nlohmann::ordered_json;
 
 const fs::path kData = fs::path(SUBROOK_TEST_DATA) / "cli";
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        m_path = fs::temp_directory_path() /
-                 ("subrook-cli-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return m_path; }
-    fs::path operator/(const fs::path& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> listFolder(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using subrook::test::listFolder;
+using subrook::test::readFile;
+using subrook::test::TempDir;
 
 std::string shellQuote(const std::string& text) {
     std::string quoted = "'";

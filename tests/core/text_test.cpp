@@ -61,5 +61,21 @@ TEST(TextTest, TrimmingBothEnds) {
     }
 }
 
+TEST(TextTest, EqualsIgnoringAsciiCaseFoldsOnlyAsciiLetters) {
+    struct Case {
+        std::string_view a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"srt", "SRT", true},          {"FcpXmlD", "fcpxmld", true}, {"", "", true},
+        {"srt", "srt ", false},        {"srt", "sr", false},         {"[", "{", false},
+        {"\u00C9", "\u00E9", false}, {"@", "`", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + std::string(c.b));
+        EXPECT_EQ(equalsIgnoringAsciiCase(c.a, c.b), c.equal);
+    }
+}
+
 } // namespace
 } // namespace subrook

@@ -1,5 +1,7 @@
 #include "core/srt_writer.h"
-#include "test_support.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
 #include "workflows/fcpxml_view_model.h"
 
 namespace subrook {

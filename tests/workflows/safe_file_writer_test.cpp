@@ -1,4 +1,6 @@
-#include "test_support.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
 #include "workflows/safe_file_writer.h"
 
 #include <csignal>

@@ -1,4 +1,6 @@
-#include "test_support.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
 #include "workflows/srt_view_model.h"
 
 #include <deque>

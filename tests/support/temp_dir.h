@@ -1,13 +1,16 @@
 #pragma once
 
+// Files and folders for tests that read and write real files.
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace subrook::test {
@@ -17,10 +20,10 @@ namespace fs = std::filesystem;
 /// A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempDir {
 public:
-    TempDir() {
+    explicit TempDir(std::string_view prefix = "subrook-test-") {
         std::random_device random;
         m_path = fs::temp_directory_path() /
-                 ("subrook-workflows-" + std::to_string(random()) + std::to_string(random()));
+                 (std::string(prefix) + std::to_string(random()) + std::to_string(random()));
         fs::create_directories(m_path);
     }
     ~TempDir() {
@@ -42,10 +45,13 @@ inline std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+/// Throws when the file cannot be written, so a broken fixture never passes as an empty one.
 inline void writeFile(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
+    if (!out.good()) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
 }
 
 /// The names in a folder, sorted; hidden files included.
