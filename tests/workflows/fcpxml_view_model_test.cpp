@@ -1,8 +1,8 @@
+#include "workflows/fcpxml_view_model.h"
 #include "core/srt_writer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include "workflows/fcpxml_view_model.h"
 
 namespace subrook {
 namespace {

@@ -1,10 +1,9 @@
-#include "support/temp_dir.h"
-
-#include <gtest/gtest.h>
 #include "workflows/safe_file_writer.h"
+#include "support/temp_dir.h"
 
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>

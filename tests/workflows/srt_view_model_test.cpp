@@ -1,10 +1,9 @@
-#include "support/temp_dir.h"
-
-#include <gtest/gtest.h>
 #include "workflows/srt_view_model.h"
+#include "support/temp_dir.h"
 
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace subrook {
 namespace {
