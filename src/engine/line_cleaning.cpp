@@ -73,23 +73,29 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     s.swap(out);
 }
 
-// Removes every match of \{[^}]*\}: from an opening brace to the first closing brace after it.
-// Once an opening brace has no closing brace after it, no later one has either.
-void removeBraceBlocks(std::string& s) {
+// Removes every match of open [^close]* close (or [^close]+ when !allowEmpty), left to right: an
+// opening delimiter, the characters other than the closing one, and the first closing delimiter
+// after them. Once an opening delimiter has no closing one after it, no later one has either.
+void removeDelimited(std::string& s, char open, char close, bool allowEmpty) {
     std::size_t write = 0;
     std::size_t read = 0;
     while (read < s.size()) {
-        if (s[read] == '{') {
-            const std::size_t close = s.find('}', read + 1);
-            if (close == npos)
+        if (s[read] == open && (allowEmpty || (read + 1 < s.size() && s[read + 1] != close))) {
+            const std::size_t end = s.find(close, allowEmpty ? read + 1 : read + 2);
+            if (end == npos)
                 break;
-            read = close + 1;
+            read = end + 1;
             continue;
         }
         s[write++] = s[read++];
     }
     std::memmove(s.data() + write, s.data() + read, s.size() - read);
     s.resize(write + (s.size() - read));
+}
+
+// \{[^}]*\}: override blocks such as {\an8}, empty braces included.
+void removeBraceBlocks(std::string& s) {
+    removeDelimited(s, '{', '}', true);
 }
 
 bool isLetterI(char c) {
@@ -128,24 +134,9 @@ void protectItalics(std::string& s) {
     s.swap(out);
 }
 
-// Removes every match of <[^>]+>: a '<', at least one character other than '>', and the first
-// '>' after them. "<>" is not a tag; a '<' without a later '>' ends the search, since no later
-// '<' has one either.
+// <[^>]+>: every tag; "<>" is not one.
 void stripTags(std::string& s) {
-    std::size_t write = 0;
-    std::size_t read = 0;
-    while (read < s.size()) {
-        if (s[read] == '<' && read + 1 < s.size() && s[read + 1] != '>') {
-            const std::size_t close = s.find('>', read + 2);
-            if (close == npos)
-                break;
-            read = close + 1;
-            continue;
-        }
-        s[write++] = s[read++];
-    }
-    std::memmove(s.data() + write, s.data() + read, s.size() - read);
-    s.resize(write + (s.size() - read));
+    removeDelimited(s, '<', '>', false);
 }
 
 // Drops every scalar below U+0020 (in UTF-8 these are exactly the bytes below 0x20), then turns
