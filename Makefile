@@ -17,8 +17,11 @@ all: build
 deps:
 	@scripts/install-deps
 
+# The developers' build: warnings are errors here (and in the sanitizer build and CI), never in the
+# Release build a user or packager makes with `make run` or `make package`.
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBROOK_WERROR=ON \
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 release: deps
@@ -58,13 +61,10 @@ fuzz-smoke:
 	  rm -f $$log; fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS); \
 	else echo "fuzz: clang++ not installed, smoke skipped"; fi
 
-# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer. g++ 12 reports
-# uninitialised reads inside libstdc++ (std::regex, std::function) that exist only in the
-# instrumented code; the normal builds keep that warning as an error.
+# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-	  -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized \
-	  -DSUBROOK_SANITIZE=ON -DSUBROOK_BUILD_APP=OFF $(CMAKE_FLAGS) >/dev/null
+	  -DSUBROOK_SANITIZE=ON -DSUBROOK_WERROR=ON -DSUBROOK_BUILD_APP=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
@@ -76,4 +76,4 @@ package: deps
 	@cd $(PACKAGE_DIR) && cpack -G DEB >/dev/null && ls -1 $$PWD/*.deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR) build-bench
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) build-bench $(FUZZ_DIR) $(ASAN_DIR) $(PACKAGE_DIR)
