@@ -10,7 +10,8 @@ FUZZ_SMOKE_SECONDS ?= 5
 ASAN_DIR           ?= build-asan
 PACKAGE_DIR        ?= $(RELEASE_DIR)
 
-.PHONY: all deps build release run test bench clean fuzz fuzz-build fuzz-smoke sanitize package
+.PHONY: all deps build release run test bench clean fuzz fuzz-build fuzz-smoke sanitize package \
+  format format-check
 
 all: build
 
@@ -75,5 +76,13 @@ package: deps
 	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	@cd $(PACKAGE_DIR) && cpack -G DEB >/dev/null && ls -1 $$PWD/*.deb
 
+# Formats every C++ source in place: braces around every controlled statement, then the project's
+# .clang-format. format-check (run by CI) only lists what differs, and fails.
+format: deps
+	@scripts/format
+
+format-check: deps
+	@scripts/format --check
+
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR) build-bench $(FUZZ_DIR) $(ASAN_DIR) $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) build-bench build-format $(FUZZ_DIR) $(ASAN_DIR) $(PACKAGE_DIR)
