@@ -24,13 +24,19 @@ if(SUBROOK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND SUBROOK_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
+# The version of the project() line, for every library and program: one generated header,
+# "version.h" (SUBROOK_VERSION as a string literal and subrook::kVersion).
+configure_file("${CMAKE_CURRENT_LIST_DIR}/version.h.in"
+               "${PROJECT_BINARY_DIR}/generated/version.h" @ONLY)
+
 # subrook_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Creates the static library subrook_NAME with the alias subrook::NAME; the include root is src/.
 function(subrook_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(subrook_${name} STATIC ${ARG_SOURCES})
   add_library(subrook::${name} ALIAS subrook_${name})
-  target_include_directories(subrook_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_include_directories(subrook_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src"
+                                                    "${PROJECT_BINARY_DIR}/generated")
   target_compile_options(subrook_${name} PRIVATE ${SUBROOK_WARNINGS})
   target_link_libraries(subrook_${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()

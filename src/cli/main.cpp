@@ -2,6 +2,7 @@
 // scripted panels, so every status line it prints is the one the window would show.
 
 #include "core/text.h"
+#include "version.h"
 #include "workflows/fcpxml_view_model.h"
 #include "workflows/file_dialogs.h"
 #include "workflows/safe_file_writer.h"
