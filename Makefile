@@ -8,9 +8,11 @@ FUZZ_DIR           ?= build-fuzz
 FUZZ_SECONDS       ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 ASAN_DIR           ?= build-asan
+RELEASE_TEST_DIR   ?= build-release-tests
 PACKAGE_DIR        ?= $(RELEASE_DIR)
 
-.PHONY: all deps build release run test bench clean fuzz fuzz-build fuzz-smoke sanitize package \
+.PHONY: all deps build release run test test-release bench clean fuzz fuzz-build fuzz-smoke \
+  sanitize package \
   format format-check
 
 all: build
@@ -35,6 +37,14 @@ run: release
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The tests once more in a Release build (-O3), warnings as errors: g++ warns differently when it
+# inlines more, and code may behave differently when it is optimised harder. Part of CI.
+test-release: deps
+	@cmake -S . -B $(RELEASE_TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBROOK_WERROR=ON \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RELEASE_TEST_DIR) -j $(JOBS)
+	@cd $(RELEASE_TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBROOK_BUILD_TESTS=OFF \
@@ -85,4 +95,5 @@ format-check: deps
 	@scripts/format --check
 
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR) build-bench build-format $(FUZZ_DIR) $(ASAN_DIR) $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(RELEASE_TEST_DIR) build-bench build-format $(FUZZ_DIR) \
+	  $(ASAN_DIR) $(PACKAGE_DIR)
