@@ -6,6 +6,7 @@
 #include "engine/srt_processor.h"
 #include "workflows/safe_file_writer.h"
 
+#include <iterator>
 #include <utility>
 
 namespace subrook {
@@ -15,7 +16,6 @@ const std::vector<std::string>& srtExtensions() {
     static const std::vector<std::string> extensions{std::string(SRTViewModel::kExtension)};
     return extensions;
 }
-
 
 // Writes `value` into `field` and reports whether it changed, so that only real changes notify.
 template <typename T> bool assign(T& field, T value) {
@@ -162,7 +162,8 @@ void SRTViewModel::process() {
         setStatusMessage(std::string(Status::noInput));
         return;
     }
-    std::vector<Subtitle> cues = SRTParser::parse(m_inputText);
+    SRTParser::Result read = SRTParser::read(m_inputText);
+    std::vector<Subtitle>& cues = read.cues;
     if (cues.empty()) {
         setStatusMessage(std::string(Status::noSubtitles));
         return;
@@ -181,8 +182,12 @@ void SRTViewModel::process() {
         m_observers.notify(Field::outputText);
     }
     // Warnings have no equality (each has its own id): a new run is a change unless both are empty.
-    const bool warningsChanged = !(m_warnings.empty() && result.warnings.empty());
-    m_warnings = std::move(result.warnings);
+    // What the reader repaired or could not read comes first: it is about the input file.
+    std::vector<QCWarning> warnings = std::move(read.warnings);
+    warnings.insert(warnings.end(), std::make_move_iterator(result.warnings.begin()),
+                    std::make_move_iterator(result.warnings.end()));
+    const bool warningsChanged = !(m_warnings.empty() && warnings.empty());
+    m_warnings = std::move(warnings);
     if (warningsChanged) {
         m_observers.notify(Field::warnings);
     }
