@@ -148,6 +148,21 @@ struct Stamp {
 // colon and zero to three digits of milliseconds. Milliseconds are read as the integer they
 // spell: "00:05:01,77" (a film file) is 77 ms, not 770, as both python3-srt and ffmpeg read it.
 std::optional<Stamp> readStamp(std::string_view s, std::size_t pos) {
+    // The well-formed "HH:MM:SS,mmm" of nearly every file, read in one go.
+    if (s.size() - pos >= 12) {
+        const char* c = s.data() + pos;
+        const auto d = [c](std::size_t i) { return static_cast<unsigned>(c[i] - '0'); };
+        if (d(0) < 10 && d(1) < 10 && c[2] == ':' && d(3) < 10 && d(4) < 10 && c[5] == ':' &&
+            d(6) < 10 && d(7) < 10 && (c[8] == ',' || c[8] == '.') && d(9) < 10 && d(10) < 10 &&
+            d(11) < 10 && (s.size() - pos == 12 || d(12) >= 10)) {
+            const double seconds =
+                static_cast<double>((d(6) * 10 + d(7)) * 1000 + d(9) * 100 + d(10) * 10 + d(11)) /
+                1000.0;
+            return Stamp{static_cast<double>(d(0) * 10 + d(1)) * 3600.0 +
+                             static_cast<double>(d(3) * 10 + d(4)) * 60.0 + seconds,
+                         pos + 12, true};
+        }
+    }
     const auto hours = digitRun(s, pos, 1, kMaxHourDigits);
     if (!hours || hours->end >= s.size() || s[hours->end] != ':')
         return std::nullopt;

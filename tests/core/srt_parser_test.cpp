@@ -229,6 +229,32 @@ std::vector<std::string> warningKinds(const SRTParser::Result& result) {
     return kinds;
 }
 
+// One small file with every near miss that real files showed, in the forms the peers read.
+TEST(SRTParserTest, NearMissHeadersFixture) {
+    const SRTParser::Result result = SRTParser::read(readFixture("near_miss_headers.srt"));
+    const std::vector<Subtitle> expected = {
+        {1, 1.0, 2.0, {"No number line before it"}},
+        {2, 3.0, 4.0, {"Arrow written with a space"}},
+        {3, 5.0, 6.0, {"Arrow with one hyphen"}},
+        {4, 7.0, 8.0, {"Arrow with an en dash"}},
+        {5, 9.077, 10.084, {"Two-digit milliseconds"}},
+        {6, 11.5, 12.0, {"Three-digit seconds"}},
+        {7, 13.0, 14.0, {"One-digit hour, no milliseconds"}},
+        {8, 15.25, 16.005, {"Colon and full stop before the milliseconds"}},
+        {9,
+         17.0,
+         18.0,
+         {"Blank after the number, blank line before the timing", "10", "00:00:19,000 00:00:20,000",
+          "Arrow lost: kept as text of cue 9"}},
+        {100, 360000.0, 360001.5, {"Hour 100 as the writer writes it"}},
+    };
+    EXPECT_EQ(result.cues, expected);
+    const std::vector<std::string> warnings = {
+        "1 repaired", "2 repaired", "3 repaired", "4 repaired", "5 repaired",
+        "6 repaired", "7 repaired", "8 repaired", "9 repaired", "9 unreadable"};
+    EXPECT_EQ(warningKinds(result), warnings);
+}
+
 struct NearMissCase {
     const char* name;
     std::string input;
