@@ -101,6 +101,20 @@ TEST(CleanLinesTest, EscapedLineBreaksSplitLines) {
     }
 }
 
+// The correction splits at the escape before it cleans; without cleaning the text is left as it is.
+TEST(CleanLinesTest, CorrectionSplitsEscapedLineBreaksOnlyWhenCleaning) {
+    const std::vector<Subtitle> cues = {{1, 1.0, 4.0, {"{\\an8}First\\hhalf\\NSecond < third"}}};
+    const auto cleaned =
+        SRTProcessor::process(cues, true, false, 0.0, std::nullopt, std::nullopt, DCIFormat::none);
+    ASSERT_EQ(cleaned.subtitles.size(), 1u);
+    EXPECT_EQ(cleaned.subtitles[0].lines,
+              (std::vector<std::string>{"First half", "Second < third"}));
+    const auto kept =
+        SRTProcessor::process(cues, false, false, 0.0, std::nullopt, std::nullopt, DCIFormat::none);
+    ASSERT_EQ(kept.subtitles.size(), 1u);
+    EXPECT_EQ(kept.subtitles[0].lines, cues[0].lines);
+}
+
 TEST(BalanceTagsTest, Table) {
     const TextCase cases[] = {
         {"<i>Hello", "<i>Hello</i>"},
