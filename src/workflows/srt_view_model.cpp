@@ -184,11 +184,11 @@ SRTViewModel::Outcome SRTViewModel::process() {
     if (assign(m_outputText, SRTWriter::serialize(result.subtitles))) {
         m_observers.notify(Field::outputText);
     }
-    // Warnings have no equality (each has its own id): a new run is a change unless both are empty.
     // What the reader repaired or could not read comes first: it is about the input file.
     std::vector<QCWarning> warnings = std::move(read.warnings);
     warnings.insert(warnings.end(), std::make_move_iterator(result.warnings.begin()),
                     std::make_move_iterator(result.warnings.end()));
+    // Warnings have no equality (each has its own id): a new run is a change unless both are empty.
     const bool warningsChanged = !(m_warnings.empty() && warnings.empty());
     m_warnings = std::move(warnings);
     if (warningsChanged) {

@@ -39,6 +39,10 @@ struct ParseCase {
     std::vector<Subtitle> expected;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SRTParserCases : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(SRTParserCases, Parse) {
@@ -261,6 +265,10 @@ struct NearMissCase {
     std::vector<Subtitle> expected;
     std::vector<std::string> warnings;
 };
+
+void PrintTo(const NearMissCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SRTParserNearMisses : public ::testing::TestWithParam<NearMissCase> {};
 
