@@ -122,7 +122,7 @@ TEST_F(EventExport, PlacesEachCaptionThroughTheClipsThatHoldIt) {
     EXPECT_EQ(interview.name, "Interview");
     EXPECT_EQ(interview.fps, "23.976");
     EXPECT_FALSE(interview.language);
-    ASSERT_EQ(interview.subtitles.size(), 4u);
+    ASSERT_EQ(interview.subtitles.size(), 6u);
     const double kTicks = 24000.0;
     // On an asset clip that starts 426426/24000 s into its media: offset − clip start.
     EXPECT_DOUBLE_EQ(interview.subtitles[0].startTime, 21021 / kTicks);
@@ -135,6 +135,14 @@ TEST_F(EventExport, PlacesEachCaptionThroughTheClipsThatHoldIt) {
     EXPECT_DOUBLE_EQ(interview.subtitles[2].endTime, 174174 / kTicks);
     EXPECT_DOUBLE_EQ(interview.subtitles[3].startTime, 181181 / kTicks);
     EXPECT_DOUBLE_EQ(interview.subtitles[3].endTime, 205205 / kTicks);
+    // In the angle that a multicam clip shows, and in a compound clip's sequence: through the
+    // clip that plays them.
+    EXPECT_EQ(interview.subtitles[4].lines, std::vector<std::string>{"Inside a multicam angle"});
+    EXPECT_DOUBLE_EQ(interview.subtitles[4].startTime, 2594592 / kTicks);
+    EXPECT_DOUBLE_EQ(interview.subtitles[4].endTime, 2642640 / kTicks);
+    EXPECT_EQ(interview.subtitles[5].lines, std::vector<std::string>{"Inside the compound clip"});
+    EXPECT_DOUBLE_EQ(interview.subtitles[5].startTime, 2810808 / kTicks);
+    EXPECT_DOUBLE_EQ(interview.subtitles[5].endTime, 2858856 / kTicks);
 
     // tcStart 3590 s; a caption on a gap, and captions on a sync clip (one of them 1.04 s
     // before the start of its clip) after an inner clip with offsets of its own.
@@ -150,13 +158,14 @@ TEST_F(EventExport, PlacesEachCaptionThroughTheClipsThatHoldIt) {
 TEST_F(EventExport, KeepsCaptionTextAsTheEditorShowsIt) {
     ASSERT_EQ(s_result.projects.size(), 3u);
     const auto& cues = s_result.projects[0].subtitles;
-    ASSERT_EQ(cues.size(), 4u);
+    ASSERT_EQ(cues.size(), 6u);
     EXPECT_EQ(cues[0].lines, std::vector<std::string>{"Right."});
     // A literal line break inside a styled run stays inside the line.
     EXPECT_EQ(cues[1].lines, std::vector<std::string>{"So intentions\nextremely important."});
     EXPECT_EQ(cues[2].lines, std::vector<std::string>{"In the storyline"});
-    // Three styled runs on indented lines of the document are one line of text.
-    EXPECT_EQ(cues[3].lines, std::vector<std::string>{"Did you really mean it?"});
+    // Three styled runs on indented lines of the document are one line of text; the bold one
+    // through its style definition.
+    EXPECT_EQ(cues[3].lines, std::vector<std::string>{"Did you <b>really</b> mean it?"});
 }
 
 TEST_F(EventExport, SkipsDisabledCaptionsWithoutUsingANumber) {
@@ -175,10 +184,10 @@ TEST_F(EventExport, SplitsCaptionLanguagesIntoFilesOfTheirOwn) {
     EXPECT_EQ(s_result.projects[2].srtFilename(), "Promo_25p.zu.srt");
 }
 
-TEST_F(EventExport, CountsCaptionsInCompoundAndMulticamClipsAndCallsItAnEvent) {
-    // One in the spine of a compound clip's sequence, one in a multicam angle; the switched-off
-    // caption is not among them, and the project without captions leaves no trace.
-    EXPECT_EQ(s_result.dropped, 2);
+TEST_F(EventExport, LosesNoCaptionOfCompoundAndMulticamClipsAndCallsItAnEvent) {
+    // The compound and the multicam clip are both played by the project; the switched-off
+    // caption is not counted, and the project without captions leaves no trace.
+    EXPECT_EQ(s_result.dropped, 0);
     EXPECT_EQ(s_result.level, "event");
 }
 
@@ -259,8 +268,8 @@ TEST(FCPXMLParser, FollowsTheElementRules) {
                        "<project name=\"U\"><sequence format=\"r1\"><spine>" +
                        caption("start=\"3610s\" duration=\"2s\"", "Late") +
                        caption("start=\"1s\"", "No duration") + end),
-         "T @29.97\n1 10.000-12.000 Ten\nU @29.97\n1 3610.000-3612.000 Late\n"
-         "2 1.000-1.000 No duration\n",
+         "T @29.97\n1 10.000-12.000 Ten\nU @29.97\n1 1.000-1.000 No duration\n"
+         "2 3610.000-3612.000 Late\n",
          0},
         {"a caption before its sequence's timecode start gets a negative time",
          eventDocument("<project name=\"N\"><sequence format=\"r1\" tcStart=\"3600s\"><spine>"

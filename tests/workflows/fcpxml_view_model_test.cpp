@@ -1,6 +1,6 @@
-#include "workflows/fcpxml_view_model.h"
 #include "core/srt_writer.h"
 #include "support/temp_dir.h"
+#include "workflows/fcpxml_view_model.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +140,11 @@ TEST(FCPXMLViewModel, LoadStatusTexts) {
          "⚠️ This looks like a library XML, not an event-level export. Please export from the "
          "event level in Final Cut Pro to include all projects.",
          0},
-        {"only unplaceable captions", documentXml("event", {{"Empty", 0}}, 2),
-         "No projects with captions found.", 0},
+        {"only unplaceable captions: the status says they were all lost",
+         documentXml("event", {{"Empty", 0}}, 2),
+         "No projects with captions found. · ⚠️ 2 captions in compound/multicam clips could "
+         "not be extracted.",
+         0},
         {"not XML at all", "1\n00:00:01,000 --> 00:00:02,000\nHello\n",
          "No projects with captions found.", 0},
     };
