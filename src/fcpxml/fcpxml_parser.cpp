@@ -21,11 +21,13 @@ namespace {
 // Expat is fed the file as it is read, so memory stays flat however large the export is.
 constexpr int kChunkSize = 64 * 1024;
 
-// Cues placed through compound and multicam clips, over the whole document. A compound clip used
-// ten times in a compound used ten times … multiplies its captions; real programmes place a few
-// thousand, a crafted document could ask for more than memory holds. Beyond this the rest are
-// counted as captions that could not be placed.
-constexpr std::int64_t kMaxPlacedThroughClips = 1 << 20;
+// Captions placed through compound and multicam clips, over the whole document: once into the
+// clips that nest them, once into the projects. A compound clip used ten times in a compound used
+// ten times … multiplies its captions; real programmes place a few thousand, a crafted document
+// could ask for more than memory holds. Beyond these the rest are counted as captions that could
+// not be placed.
+constexpr std::int64_t kMaxPlacedInClips = 1 << 18;
+constexpr std::int64_t kMaxPlacedInProjects = 1 << 18;
 constexpr std::size_t kMaxLocalStyles = 256;
 
 bool equals(const char* a, const char* b) {
@@ -229,7 +231,8 @@ struct FCPXMLParser::State {
     Media* currentMedia = nullptr;
     int mediaDepth = 0;
     int mediaContainer = -1;
-    std::int64_t placeBudget = kMaxPlacedThroughClips;
+    std::int64_t clipBudget = kMaxPlacedInClips;
+    std::int64_t projectBudget = kMaxPlacedInProjects;
 
     // Text styles that make a run italic, bold or underlined, by id, across the document; the
     // editor may refer to a style defined by an earlier caption or title.
@@ -774,11 +777,12 @@ void FCPXMLParser::State::place(const ClipUse& use, const Frame& frame) {
         if (end < begin || (use.hasDuration && !(begin < windowEnd)) ||
             (begin == end && caption.end != caption.begin))
             continue;
-        if (placeBudget == 0) {
+        std::int64_t& budget = target == -2 ? projectBudget : clipBudget;
+        if (budget == 0) {
             ++droppedCaptions;
             continue;
         }
-        --placeBudget;
+        --budget;
         if (target == -2) {
             Subtitle cue;
             cue.startTime = (begin - tcStart).seconds();
@@ -1051,6 +1055,19 @@ void FCPXMLParser::State::buildLine(std::string& out, const Span& span) {
     static constexpr const char* kOpen[3] = {"<i>", "<b>", "<u>"};
     static constexpr const char* kClose[3] = {"</i>", "</b>", "</u>"};
     static constexpr int kOrder[3] = {1, 0, 2}; // <b><i><u>
+    // Whether a style is exactly the set of open tags.
+    const auto sameStyle = [](const Style& style, const int* open, int openCount) {
+        int on = 0;
+        for (int flag = 0; flag < 3; ++flag)
+            on += style.flags[flag] > 0 ? 1 : 0;
+        if (on != openCount)
+            return false;
+        for (int k = 0; k < openCount; ++k) {
+            if (style.flags[open[k]] <= 0)
+                return false;
+        }
+        return true;
+    };
     out.clear();
     const std::size_t lo = static_cast<std::size_t>(trimmed.data() - text.data());
     const std::size_t hi = lo + trimmed.size();
@@ -1074,8 +1091,12 @@ void FCPXMLParser::State::buildLine(std::string& out, const Span& span) {
                 std::size_t runEnd = run + 1 < span.runCount ? span.runs[run + 1].begin : hi;
                 runEnd = std::min(runEnd, lineEnd);
                 const std::string_view piece = text.substr(pos, runEnd - pos);
-                // Blanks between two styled words take no tags of their own.
-                if (span.runCount != 0 && !isAsciiBlank(piece)) {
+                // Blanks between two words of one style stay inside its tags: "<i>a b</i>",
+                // not "<i>a</i> <i>b</i>".
+                const bool bridge = openCount > 0 && runEnd < lineEnd && isAsciiBlank(piece) &&
+                                    run + 1 < span.runCount &&
+                                    sameStyle(runStyles[run + 1], open, openCount);
+                if (!bridge) {
                     const Style& want = runStyles[run];
                     int keep = 0;
                     while (keep < openCount && want.flags[open[keep]] > 0)
