@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <expat.h>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -141,6 +142,7 @@ struct FCPXMLParser::State {
         RationalTime parentScale{1, 1};
         RationalTime parentShift;
         RationalTime sourceFrame; // the clip's own frame duration, when it names a format
+        bool retimed = false;
     };
 
     // Italic, bold, underline: -1 where a style does not say, else 0 or 1.
@@ -148,6 +150,19 @@ struct FCPXMLParser::State {
         std::int8_t flags[3] = {-1, -1, -1};
         bool any() const { return flags[0] > 0 || flags[1] > 0 || flags[2] > 0; }
     };
+    // italic="1", bold="1", underline="1" (or "0"); the editor writes many other attributes
+    // beside them (font, fontSize, fontColor …), told apart by their first letter.
+    static void readStyleAttribute(Style& style, const char* key, const char* value) {
+        int flag = -1;
+        if (key[0] == 'i' && equals(key, "italic"))
+            flag = 0;
+        else if (key[0] == 'b' && equals(key, "bold"))
+            flag = 1;
+        else if (key[0] == 'u' && equals(key, "underline"))
+            flag = 2;
+        if (flag >= 0)
+            style.flags[flag] = value[0] == '1' && value[1] == '\0' ? 1 : 0;
+    }
     struct Run {
         std::size_t begin; // into the span's text
         std::string ref;
@@ -155,6 +170,7 @@ struct FCPXMLParser::State {
     };
     struct Span {
         std::string text;
+        std::string_view trimmed; // of text, once the text element has ended
         std::vector<Run> runs;
         std::size_t runCount = 0;
     };
@@ -249,7 +265,8 @@ struct FCPXMLParser::State {
     RationalTime captionDuration;
     int captionSet = -1;
     bool captionOnTop = false;
-    Span spans[2]; // a cue keeps at most two lines
+    bool captionStyled = false; // a run or a definition of this caption sets a style
+    Span spans[2];              // a cue keeps at most two lines
     int spanCount = 0;
     bool textOnTop = false;
     int textDepth = 0;      // depth of the open text element
@@ -414,8 +431,10 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         }
         if (equals(name, "timeMap")) {
             // A retimed clip's attached items are written in the clip's own time already.
-            if (!frames.empty() && frames.back().depth == depth - 1)
+            if (!frames.empty() && frames.back().depth == depth - 1) {
+                frames.back().retimed = true;
                 setConform(RationalTime(1, 1));
+            }
             return;
         }
         break;
@@ -584,7 +603,7 @@ void FCPXMLParser::State::setConform(const RationalTime& ratio) {
 // timeline's rate: one media frame per timeline frame. Its start and everything attached to it
 // are in media time, which runs at (timeline frame) / (media frame) of timeline time.
 void FCPXMLParser::State::startConformRate(const char** atts) {
-    if (frames.empty() || frames.back().depth != depth - 1)
+    if (frames.empty() || frames.back().depth != depth - 1 || frames.back().retimed)
         return;
     const char* rate = nullptr;
     bool scaled = true;
@@ -894,6 +913,7 @@ void FCPXMLParser::State::startCaption(const char** atts) {
     captionDuration = RationalTime::parse(duration);
     captionSet = setIndex(role);
     captionOnTop = false;
+    captionStyled = false;
     spanCount = 0;
     localStyleDefs.clear();
     insideCaption = true;
@@ -930,36 +950,28 @@ void FCPXMLParser::State::startRun(const char* name, const char** atts) {
     if (!equals(name, "text-style"))
         return;
     for (; *atts; atts += 2) {
-        const char* key = atts[0];
-        if (equals(key, "ref"))
+        if (equals(atts[0], "ref"))
             run.ref = atts[1];
-        else if (equals(key, "italic"))
-            run.direct.flags[0] = equals(atts[1], "1") ? 1 : 0;
-        else if (equals(key, "bold"))
-            run.direct.flags[1] = equals(atts[1], "1") ? 1 : 0;
-        else if (equals(key, "underline"))
-            run.direct.flags[2] = equals(atts[1], "1") ? 1 : 0;
+        else
+            readStyleAttribute(run.direct, atts[0], atts[1]);
     }
+    captionStyled = captionStyled || run.direct.flags[0] >= 0 || run.direct.flags[1] >= 0 ||
+                    run.direct.flags[2] >= 0;
 }
 
 // The style inside a text-style-def.
 void FCPXMLParser::State::startStyle(const char** atts) {
     Style style;
-    for (; *atts; atts += 2) {
-        const char* key = atts[0];
-        if (equals(key, "italic"))
-            style.flags[0] = equals(atts[1], "1") ? 1 : 0;
-        else if (equals(key, "bold"))
-            style.flags[1] = equals(atts[1], "1") ? 1 : 0;
-        else if (equals(key, "underline"))
-            style.flags[2] = equals(atts[1], "1") ? 1 : 0;
-    }
+    for (; *atts; atts += 2)
+        readStyleAttribute(style, atts[0], atts[1]);
     if (styleDefId.empty())
         return;
     // A caption defines the few styles of its runs; a crafted one with thousands would make
     // every run search them all.
-    if (insideCaption && localStyleDefs.size() < kMaxLocalStyles)
+    if (insideCaption && localStyleDefs.size() < kMaxLocalStyles) {
         localStyleDefs.emplace_back(styleDefId, style);
+        captionStyled = captionStyled || style.any();
+    }
     // Only styles that change the look are kept document-wide: most definitions are plain, and
     // a plain one needs no entry (a later plain definition of an id removes the earlier one).
     if (style.any())
@@ -1000,7 +1012,9 @@ void FCPXMLParser::State::flushDirectText() {
 void FCPXMLParser::State::endText() {
     flushDirectText();
     insideText = false;
-    if (trimWhitespaceAndNewlines(spans[spanCount].text).empty())
+    Span& span = spans[spanCount];
+    span.trimmed = trimWhitespaceAndNewlines(span.text);
+    if (span.trimmed.empty())
         return;
     if (spanCount == 0)
         captionOnTop = textOnTop;
@@ -1035,7 +1049,12 @@ FCPXMLParser::State::Style FCPXMLParser::State::resolve(const Run& run) const {
 // line of the cue stands on its own for the programs that read it line by line.
 void FCPXMLParser::State::buildLine(std::string& out, const Span& span) {
     const std::string_view text = span.text;
-    const std::string_view trimmed = trimWhitespaceAndNewlines(text);
+    const std::string_view trimmed = span.trimmed;
+    // Most captions carry no style at all: then nothing needs resolving.
+    if (!captionStyled && styleDefs.empty()) {
+        assignSpan(out, trimmed);
+        return;
+    }
     bool styled = false;
     Style styles[16];
     std::vector<Style> many;
@@ -1130,6 +1149,7 @@ void FCPXMLParser::State::endCaption() {
         std::vector<std::string> lines(static_cast<std::size_t>(spanCount));
         for (int i = 0; i < spanCount; ++i)
             buildLine(lines[static_cast<std::size_t>(i)], spans[i]);
+        spanCount = 0;
         // A caption the editor shows at the top of the picture; SRT readers take the position
         // from this override at the start of the cue.
         if (captionOnTop)
@@ -1174,8 +1194,15 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
         if (std::find(order.begin(), order.end(), set) == order.end())
             order.push_back(set);
     }
+    // A time that overflowed to NaN (inf − inf in a crafted document) sorts last, so that the
+    // order stays a strict weak one.
     const auto timeOrder = [](const Subtitle& a, const Subtitle& b) {
-        return a.startTime < b.startTime || (a.startTime == b.startTime && a.endTime < b.endTime);
+        const auto key = [](double t) {
+            return std::isnan(t) ? std::numeric_limits<double>::infinity() : t;
+        };
+        const double aStart = key(a.startTime);
+        const double bStart = key(b.startTime);
+        return aStart < bStart || (aStart == bStart && key(a.endTime) < key(b.endTime));
     };
     const auto finishCues = [&](std::vector<Subtitle>& cues) {
         if (!std::is_sorted(cues.begin(), cues.end(), timeOrder))
