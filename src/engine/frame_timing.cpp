@@ -26,7 +26,10 @@ std::int64_t FrameGrid::frameAt(double seconds) const {
         seconds * static_cast<double>(m_ratio.numerator) / static_cast<double>(m_ratio.denominator);
     if (!(std::fabs(frames) < kLargestFrame))
         return 0;
-    return std::llround(frames);
+    // Half away from zero, as llround, by a conversion that truncates: llround is a library
+    // call, and this runs several times per cue.
+    return frames >= 0.0 ? static_cast<std::int64_t>(frames + 0.5)
+                         : -static_cast<std::int64_t>(0.5 - frames);
 }
 
 double FrameGrid::timeOf(std::int64_t frame) const {

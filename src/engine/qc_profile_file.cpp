@@ -127,7 +127,9 @@ std::string rateList() {
     for (const FrameRate rate : FrameRate::allCases()) {
         if (!list.empty())
             list += ", ";
-        list += "\"" + std::string(rate.rawValue()) + "\"";
+        list.push_back('"');
+        list.append(rate.rawValue());
+        list.push_back('"');
     }
     return list;
 }

@@ -16,7 +16,10 @@ constexpr double kRepairedDuration = 1.0;
 constexpr double kDuplicateGap = 0.12;
 
 std::string number(std::int64_t id) {
-    return "#" + std::to_string(id);
+    // Appended rather than `"#" + …`, which g++ 12 at -O3 flags with a false -Wrestrict.
+    std::string text(1, '#');
+    text.append(std::to_string(id));
+    return text;
 }
 
 std::string zeroDurationMessage(const Span& repaired) {
