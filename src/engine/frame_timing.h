@@ -18,12 +18,15 @@ public:
     explicit FrameGrid(FrameRate rate) : m_rate(rate), m_ratio(rate.ratio()) {}
 
     FrameRate rate() const { return m_rate; }
-    /// The nearest frame to a time, as a mastering tool converts times to frames.
+    /// Whether the time has a frame number: less than 2^53 frames from zero (not NaN).
+    bool covers(double seconds) const;
+    /// The nearest frame to a time, as a mastering tool converts times to frames; a time the
+    /// grid does not cover counts as the first or last frame number.
     std::int64_t frameAt(double seconds) const;
     /// The time of a frame, the exact fraction rounded once.
     double timeOf(std::int64_t frame) const;
-    /// The time of the nearest frame.
-    double snap(double seconds) const { return timeOf(frameAt(seconds)); }
+    /// The time of the nearest frame; a time beyond every frame number stays as it is.
+    double snap(double seconds) const;
 
 private:
     FrameRate m_rate;
@@ -71,8 +74,11 @@ public:
     std::string lengthText(double from, double to, const Span& span) const;
 
 private:
-    bool countsFrames(const Span& span) const {
-        return m_mode == Mode::snapped || (m_mode == Mode::frames && span.frames);
+    // Frames are counted only between times that have frame numbers; beyond them (a mistyped
+    // hour field) the seconds decide.
+    bool countsFrames(double from, double to, const Span& span) const {
+        return (m_mode == Mode::snapped || (m_mode == Mode::frames && span.frames)) &&
+               m_grid.covers(from) && m_grid.covers(to);
     }
     std::int64_t frameSpan(double from, double to) const {
         return m_grid.frameAt(to) - m_grid.frameAt(from);

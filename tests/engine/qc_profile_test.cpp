@@ -193,6 +193,18 @@ TEST(QCProfileTest, SnappingWithoutRepair) {
     EXPECT_EQ(out.warnings, std::vector<Warning>{});
 }
 
+// A mistyped hour field can put a time beyond every frame number (2^53 frames): such a time is
+// neither snapped to zero nor moved, and the cue before it is snapped as usual.
+TEST(QCProfileTest, TimesBeyondTheFrameNumbersStayAsWritten) {
+    const double far = 1e15;
+    const Outcome out =
+        run({cue(1, 10.01, 12.0), cue(2, far, far + 2)}, QCProfile::dcp(), true, FrameRate::fps24);
+    ASSERT_EQ(out.cues.size(), 2u);
+    EXPECT_EQ(times(out.cues[0]), "00:00:10,000 --> 00:00:12,000");
+    EXPECT_EQ(out.cues[1].startTime, far);
+    EXPECT_EQ(out.cues[1].endTime, far + 2);
+}
+
 TEST(QCProfileTest, DcpTextAndStartChecks) {
     const std::string line52(52, 'a');
     const Outcome out = run(
