@@ -459,6 +459,13 @@ TEST(FCPXMLParser, PlacesCaptionsThroughTheClipsThatPlayThem) {
                                  "3600s"),
                        inner),
          "P @29.97\n1 6.000-8.000 active\n", 0},
+        {"a compound clip without a start of its own plays from its sequence's timecode start",
+         eventDocument(projectIn("<ref-clip ref=\"tc\" offset=\"10s\" duration=\"20s\"/>"),
+                       "<media id=\"tc\"><sequence format=\"r1\" tcStart=\"3600s\"><spine>"
+                       "<gap offset=\"3600s\" start=\"3600s\" duration=\"30s\">" +
+                           cue("3602s", "1s", "from the start") +
+                           "</gap></spine></sequence></media>"),
+         "P @29.97\n1 12.000-13.000 from the start\n", 0},
         {"cues are numbered in time order, whatever the document order",
          eventDocument(projectIn("<asset-clip offset=\"0s\" duration=\"100s\">" +
                                  cue("50s", "1s", "later") +
