@@ -30,6 +30,8 @@ constexpr int kChunkSize = 64 * 1024;
 constexpr std::int64_t kMaxPlacedInClips = 1 << 18;
 constexpr std::int64_t kMaxPlacedInProjects = 1 << 18;
 constexpr std::size_t kMaxLocalStyles = 256;
+// Compound clips nested deeper than this are not placed (the editor's own projects nest a few).
+constexpr int kMaxNesting = 64;
 
 bool equals(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
@@ -182,6 +184,26 @@ struct FCPXMLParser::State {
         int set;
         std::vector<std::string> lines;
     };
+    // How a clip plays its media: media time t lies at t × scale + shift in the timeline that holds
+    // the clip, which shows the media from windowBegin for the clip's duration.
+    struct Placement {
+        std::string media;
+        std::string angle;
+        bool multicam = false;
+        bool hasDuration = false;
+        RationalTime scale;
+        RationalTime shift;
+        RationalTime windowBegin;
+        RationalTime windowEnd;
+    };
+    // The timeline of a compound clip or of a multicam angle: its own captions as they are read,
+    // and the clips of other media it plays, placed when a project first plays it, so that a
+    // compound may use one defined after it in the document.
+    struct Container {
+        std::vector<ClipCaption> captions;
+        std::vector<Placement> placements;
+        enum class State { open, placing, placed } state = State::open;
+    };
     struct Media {
         RationalTime start;
         int sequence = -1;                               // container of a compound's sequence
@@ -243,7 +265,7 @@ struct FCPXMLParser::State {
     int depth = 0;
 
     std::unordered_map<std::string, Media> media;
-    std::vector<std::vector<ClipCaption>> containers;
+    std::vector<Container> containers;
     Media* currentMedia = nullptr;
     int mediaDepth = 0;
     int mediaContainer = -1;
@@ -313,7 +335,8 @@ struct FCPXMLParser::State {
     int setIndex(std::string_view role);
     Style resolve(const Run& run) const;
     void buildLine(std::string& out, const Span& span);
-    void place(const ClipUse& use, const Frame& frame);
+    void place(const Placement& placement, int target, int nesting);
+    void placeNested(int container, int nesting);
     void reach(const std::string& id);
     std::vector<FCPProject> splitBySet();
 };
@@ -759,41 +782,55 @@ void FCPXMLParser::State::endClipUse() {
         reach(use.media);
     else if (currentMedia)
         currentMedia->uses.push_back(use.media);
-    if (use.active)
-        place(use, frames.back());
+    if (!use.active)
+        return;
+    const Frame& frame = frames.back();
+    Placement placement;
+    placement.media = std::move(use.media);
+    placement.angle = std::move(use.angle);
+    placement.multicam = use.multicam;
+    placement.hasDuration = use.hasDuration;
+    placement.scale = frame.scale;
+    placement.shift = frame.shift;
+    placement.windowBegin = use.offset * frame.parentScale + frame.parentShift;
+    placement.windowEnd = placement.windowBegin + use.duration;
+    if (target == -2)
+        place(placement, target, 0);
+    else
+        containers[static_cast<std::size_t>(target)].placements.push_back(std::move(placement));
 }
 
-// The captions of the clip's media (through the angle it shows) at their places in the timeline
-// being read, trimmed to the part of the media that the clip shows.
-void FCPXMLParser::State::place(const ClipUse& use, const Frame& frame) {
-    const auto found = media.find(use.media);
+// The captions of the clip's media (through the angle it shows) at their places in the target
+// timeline, trimmed to the part of the media that the clip shows.
+void FCPXMLParser::State::place(const Placement& placement, int target, int nesting) {
+    const auto found = media.find(placement.media);
     if (found == media.end() || !found->second.complete)
         return; // not defined before its use: its captions are counted as not placed
     const Media& used = found->second;
     int source = used.sequence;
-    if (use.multicam) {
+    if (placement.multicam) {
         source = -1;
         for (const auto& angle : used.angles) {
-            if (angle.first == use.angle)
+            if (angle.first == placement.angle)
                 source = angle.second;
         }
     }
-    const int target = currentTarget();
     if (source < 0 || source == target)
         return;
-    const RationalTime windowBegin = use.offset * frame.parentScale + frame.parentShift;
-    const RationalTime windowEnd = windowBegin + use.duration;
-    const std::size_t count = containers[static_cast<std::size_t>(source)].size();
+    placeNested(source, nesting + 1);
+    const RationalTime& windowBegin = placement.windowBegin;
+    const RationalTime& windowEnd = placement.windowEnd;
+    const std::size_t count = containers[static_cast<std::size_t>(source)].captions.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const ClipCaption& caption = containers[static_cast<std::size_t>(source)][i];
-        RationalTime begin = caption.begin * frame.scale + frame.shift;
+        const ClipCaption& caption = containers[static_cast<std::size_t>(source)].captions[i];
+        RationalTime begin = caption.begin * placement.scale + placement.shift;
         RationalTime end = begin + (caption.end - caption.begin);
         if (begin < windowBegin)
             begin = windowBegin;
-        if (use.hasDuration && windowEnd < end)
+        if (placement.hasDuration && windowEnd < end)
             end = windowEnd;
         // Outside the part the clip shows; a caption without duration shows where it starts.
-        if (end < begin || (use.hasDuration && !(begin < windowEnd)) ||
+        if (end < begin || (placement.hasDuration && !(begin < windowEnd)) ||
             (begin == end && caption.end != caption.begin))
             continue;
         std::int64_t& budget = target == -2 ? projectBudget : clipBudget;
@@ -811,9 +848,22 @@ void FCPXMLParser::State::place(const ClipUse& use, const Frame& frame) {
             pendingSets.push_back(caption.set);
         } else {
             ClipCaption placed{begin, end, caption.set, caption.lines};
-            containers[static_cast<std::size_t>(target)].push_back(std::move(placed));
+            containers[static_cast<std::size_t>(target)].captions.push_back(std::move(placed));
         }
     }
+}
+
+// Places, once, the clips that a compound clip or angle plays into its own timeline. A compound
+// that plays itself, directly or through others, places what it has so far.
+void FCPXMLParser::State::placeNested(int container, int nesting) {
+    Container& timeline = containers[static_cast<std::size_t>(container)];
+    if (timeline.state != Container::State::open || nesting > kMaxNesting)
+        return;
+    timeline.state = Container::State::placing;
+    for (std::size_t i = 0; i < timeline.placements.size(); ++i)
+        place(timeline.placements[i], container, nesting);
+    timeline.state = Container::State::placed;
+    timeline.placements = {};
 }
 
 void FCPXMLParser::State::reach(const std::string& id) {
@@ -1163,7 +1213,7 @@ void FCPXMLParser::State::endCaption() {
             pendingSubtitles.push_back(std::move(cue));
             pendingSets.push_back(captionSet);
         } else if (captionTarget >= 0) {
-            containers[static_cast<std::size_t>(captionTarget)].push_back(
+            containers[static_cast<std::size_t>(captionTarget)].captions.push_back(
                 {captionBegin, end, captionSet, std::move(lines)});
         }
     }

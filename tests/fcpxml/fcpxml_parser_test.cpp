@@ -420,6 +420,10 @@ TEST(FCPXMLParser, PlacesCaptionsThroughTheClipsThatPlayThem) {
          "P @29.97\n1 0.000-2.000 one\n2 7.000-9.000 trimmed\n3 16.000-18.000 one\n"
          "4 23.000-25.000 trimmed\n",
          0},
+        {"a compound may play one defined after it in the document",
+         eventDocument(projectIn("<ref-clip ref=\"c2\" offset=\"0s\" duration=\"20s\"/>"),
+                       outer + inner),
+         "P @29.97\n1 6.000-8.000 one\n2 13.000-15.000 trimmed\n", 0},
         {"a multicam clip shows the angle chosen for its video; an unused one is counted",
          eventDocument(projectIn("<mc-clip ref=\"mc\" offset=\"10s\" duration=\"20s\">"
                                  "<mc-source angleID=\"a\" srcEnable=\"audio\"/>"
