@@ -1,6 +1,6 @@
 #include "fcpxml/fcpxml_parser.h"
 
-#include "core/text.h"
+#include "fcpxml/caption_text.h"
 #include "fcpxml/fcp_time.h"
 #include "fcpxml/rational_time.h"
 
@@ -29,7 +29,6 @@ constexpr int kChunkSize = 64 * 1024;
 // not be placed.
 constexpr std::int64_t kMaxPlacedInClips = 1 << 18;
 constexpr std::int64_t kMaxPlacedInProjects = 1 << 18;
-constexpr std::size_t kMaxLocalStyles = 256;
 // Compound clips nested deeper than this are not placed (the editor's own projects nest a few).
 constexpr int kMaxNesting = 64;
 
@@ -68,35 +67,6 @@ RoleParts parseRole(std::string_view role) {
             return parts;
         query.remove_prefix(amp + 1);
     }
-}
-
-// Copies a trimmed span, leaving out inner lines that hold nothing: an empty line inside a cue
-// would end the cue early in the SRT file written from it.
-void assignSpan(std::string& out, std::string_view text) {
-    out.clear();
-    out.reserve(text.size());
-    if (text.find('\n') == std::string_view::npos) {
-        out.assign(text);
-        return;
-    }
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t newline = text.find('\n', pos);
-        const std::string_view line = text.substr(pos, newline - pos);
-        if (!trimWhitespaceAndNewlines(line).empty()) {
-            if (!out.empty())
-                out += '\n';
-            out.append(line);
-        }
-        if (newline == std::string_view::npos)
-            return;
-        pos = newline + 1;
-    }
-}
-
-bool isAsciiBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
 
 // The frame duration of a conform's source rate as the editor writes it: "25", "60", and the
@@ -145,36 +115,6 @@ struct FCPXMLParser::State {
         RationalTime parentShift;
         RationalTime sourceFrame; // the clip's own frame duration, when it names a format
         bool retimed = false;
-    };
-
-    // Italic, bold, underline: -1 where a style does not say, else 0 or 1.
-    struct Style {
-        std::int8_t flags[3] = {-1, -1, -1};
-        bool any() const { return flags[0] > 0 || flags[1] > 0 || flags[2] > 0; }
-    };
-    // italic="1", bold="1", underline="1" (or "0"); the editor writes many other attributes
-    // beside them (font, fontSize, fontColor …), told apart by their first letter.
-    static void readStyleAttribute(Style& style, const char* key, const char* value) {
-        int flag = -1;
-        if (key[0] == 'i' && equals(key, "italic"))
-            flag = 0;
-        else if (key[0] == 'b' && equals(key, "bold"))
-            flag = 1;
-        else if (key[0] == 'u' && equals(key, "underline"))
-            flag = 2;
-        if (flag >= 0)
-            style.flags[flag] = value[0] == '1' && value[1] == '\0' ? 1 : 0;
-    }
-    struct Run {
-        std::size_t begin; // into the span's text
-        std::string ref;
-        Style direct;
-    };
-    struct Span {
-        std::string text;
-        std::string_view trimmed; // of text, once the text element has ended
-        std::vector<Run> runs;
-        std::size_t runCount = 0;
     };
 
     // A caption of a compound or multicam clip, in the time of the clip's own timeline.
@@ -274,8 +214,7 @@ struct FCPXMLParser::State {
 
     // Text styles that make a run italic, bold or underlined, by id, across the document; the
     // editor may refer to a style defined by an earlier caption or title.
-    std::unordered_map<std::string, Style> styleDefs;
-    std::vector<std::pair<std::string, Style>> localStyleDefs; // of the open caption
+    std::unordered_map<std::string, TextStyle> styleDefs;
     int styleDefDepth = 0;
     std::string styleDefId;
 
@@ -286,13 +225,8 @@ struct FCPXMLParser::State {
     RationalTime captionBegin;
     RationalTime captionDuration;
     int captionSet = -1;
-    bool captionOnTop = false;
-    bool captionStyled = false; // a run or a definition of this caption sets a style
-    Span spans[2];              // a cue keeps at most two lines
-    int spanCount = 0;
-    bool textOnTop = false;
-    int textDepth = 0;      // depth of the open text element
-    std::string directText; // character data of the text element itself since its last tag
+    CaptionText captionText;
+    int textDepth = 0; // depth of the open text element
 
     static void XMLCALL onStart(void* data, const char* name, const char** atts);
     static void XMLCALL onEnd(void* data, const char* name);
@@ -307,11 +241,10 @@ struct FCPXMLParser::State {
         if (!insideText)
             return;
         if (depth == textDepth)
-            directText.append(text, static_cast<std::size_t>(length));
+            captionText.directText(text, static_cast<std::size_t>(length));
         else
-            spans[spanCount].text.append(text, static_cast<std::size_t>(length));
+            captionText.runText(text, static_cast<std::size_t>(length));
     }
-    void flushDirectText();
 
     void pushFrame(const char** atts, bool pick);
     void setConform(const RationalTime& ratio);
@@ -326,15 +259,12 @@ struct FCPXMLParser::State {
     void startFormat(const char** atts);
     void startCaption(const char** atts);
     void startText(const char** atts);
-    void startRun(const char* name, const char** atts);
     void startStyle(const char** atts);
     void endText();
     void endCaption();
     void endProject();
     int currentTarget() const;
     int setIndex(std::string_view role);
-    Style resolve(const Run& run) const;
-    void buildLine(std::string& out, const Span& span);
     void place(const Placement& placement, int target, int nesting);
     void placeNested(int container, int nesting);
     void reach(const std::string& id);
@@ -400,7 +330,7 @@ void FCPXMLParser::State::finish() {
 
 void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     if (insideText)
-        flushDirectText();
+        captionText.flushDirectText();
     ++depth;
     // Only the first pick of an audition plays; the others are alternatives kept for the editor.
     bool pick = false;
@@ -410,7 +340,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
             inactiveDepth = depth;
     }
     if (insideText && depth == textDepth + 1) {
-        startRun(name, atts);
+        captionText.startRun(equals(name, "text-style"), atts);
         return;
     }
     switch (name[0]) {
@@ -962,66 +892,38 @@ void FCPXMLParser::State::startCaption(const char** atts) {
     // (200/2400 s on a 25p clip conformed into a 24p project).
     captionDuration = RationalTime::parse(duration);
     captionSet = setIndex(role);
-    captionOnTop = false;
-    captionStyled = false;
-    spanCount = 0;
-    localStyleDefs.clear();
+    captionText.clear();
     insideCaption = true;
     captionDepth = depth;
 }
 
 void FCPXMLParser::State::startText(const char** atts) {
+    bool onTop = false;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "placement"))
+            onTop = equals(atts[1], "top");
+    }
     // Only two lines are kept, so later text elements need not be gathered.
-    if (spanCount >= 2)
+    if (!captionText.startText(onTop))
         return;
     insideText = true;
     textDepth = depth;
-    textOnTop = false;
-    for (; *atts; atts += 2) {
-        if (equals(atts[0], "placement"))
-            textOnTop = equals(atts[1], "top");
-    }
-    Span& span = spans[spanCount];
-    span.text.clear();
-    span.runCount = 0;
-    directText.clear();
 }
 
-// Each element directly inside a caption's text starts a run; a text-style run carries its style
-// by reference and by attributes of its own.
-void FCPXMLParser::State::startRun(const char* name, const char** atts) {
-    Span& span = spans[spanCount];
-    if (span.runCount == span.runs.size())
-        span.runs.emplace_back();
-    Run& run = span.runs[span.runCount++];
-    run.begin = span.text.size();
-    run.ref.clear();
-    run.direct = Style();
-    if (!equals(name, "text-style"))
-        return;
-    for (; *atts; atts += 2) {
-        if (equals(atts[0], "ref"))
-            run.ref = atts[1];
-        else
-            readStyleAttribute(run.direct, atts[0], atts[1]);
-    }
-    captionStyled = captionStyled || run.direct.flags[0] >= 0 || run.direct.flags[1] >= 0 ||
-                    run.direct.flags[2] >= 0;
+void FCPXMLParser::State::endText() {
+    captionText.endText();
+    insideText = false;
 }
 
 // The style inside a text-style-def.
 void FCPXMLParser::State::startStyle(const char** atts) {
-    Style style;
+    TextStyle style;
     for (; *atts; atts += 2)
-        readStyleAttribute(style, atts[0], atts[1]);
+        style.readAttribute(atts[0], atts[1]);
     if (styleDefId.empty())
         return;
-    // A caption defines the few styles of its runs; a crafted one with thousands would make
-    // every run search them all.
-    if (insideCaption && localStyleDefs.size() < kMaxLocalStyles) {
-        localStyleDefs.emplace_back(styleDefId, style);
-        captionStyled = captionStyled || style.any();
-    }
+    if (insideCaption)
+        captionText.defineStyle(styleDefId, style);
     // Only styles that change the look are kept document-wide: most definitions are plain, and
     // a plain one needs no entry (a later plain definition of an id removes the earlier one).
     if (style.any())
@@ -1030,180 +932,9 @@ void FCPXMLParser::State::startStyle(const char** atts) {
         styleDefs.erase(styleDefId);
 }
 
-// The editor writes a caption's text as styled runs, each on its own indented line, and puts
-// the caption's own line breaks inside the runs. Between the runs, a stretch of only white space
-// and line breaks is the document's layout, not text: "Did you " and "really" must not become
-// two indented lines. Anything else written beside the runs is text.
-void FCPXMLParser::State::flushDirectText() {
-    if (directText.empty())
-        return;
-    bool layout = directText.find('\n') != std::string::npos;
-    // The layout is plain ASCII indentation; anything else takes the full test.
-    for (const char c : directText) {
-        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
-            layout = layout && trimWhitespaceAndNewlines(directText).empty();
-            break;
-        }
-    }
-    if (!layout) {
-        Span& span = spans[spanCount];
-        if (span.runCount == span.runs.size())
-            span.runs.emplace_back();
-        Run& run = span.runs[span.runCount++];
-        run.begin = span.text.size();
-        run.ref.clear();
-        run.direct = Style();
-        span.text += directText;
-        // Text after this belongs to whatever run comes next; a run of its own keeps it plain.
-    }
-    directText.clear();
-}
-
-void FCPXMLParser::State::endText() {
-    flushDirectText();
-    insideText = false;
-    Span& span = spans[spanCount];
-    span.trimmed = trimWhitespaceAndNewlines(span.text);
-    if (span.trimmed.empty())
-        return;
-    if (spanCount == 0)
-        captionOnTop = textOnTop;
-    ++spanCount;
-}
-
-FCPXMLParser::State::Style FCPXMLParser::State::resolve(const Run& run) const {
-    Style style;
-    if (!run.ref.empty()) {
-        bool local = false;
-        for (const auto& def : localStyleDefs) {
-            if (def.first == run.ref) {
-                style = def.second;
-                local = true;
-            }
-        }
-        if (!local && !styleDefs.empty()) {
-            const auto found = styleDefs.find(run.ref);
-            if (found != styleDefs.end())
-                style = found->second;
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (run.direct.flags[i] >= 0)
-            style.flags[i] = run.direct.flags[i];
-    }
-    return style;
-}
-
-// The span's text, trimmed and without blank inner lines, with its italic, bold and underlined
-// stretches in tags. Tags close at the end of every line and open again on the next, so that each
-// line of the cue stands on its own for the programs that read it line by line.
-void FCPXMLParser::State::buildLine(std::string& out, const Span& span) {
-    const std::string_view text = span.text;
-    const std::string_view trimmed = span.trimmed;
-    // Most captions carry no style at all: then nothing needs resolving.
-    if (!captionStyled && styleDefs.empty()) {
-        assignSpan(out, trimmed);
-        return;
-    }
-    bool styled = false;
-    Style styles[16];
-    std::vector<Style> many;
-    Style* runStyles = styles;
-    if (span.runCount > 16) {
-        many.resize(span.runCount);
-        runStyles = many.data();
-    }
-    for (std::size_t i = 0; i < span.runCount; ++i) {
-        runStyles[i] = resolve(span.runs[i]);
-        styled = styled || runStyles[i].any();
-    }
-    if (!styled) {
-        assignSpan(out, trimmed);
-        return;
-    }
-    static constexpr const char* kOpen[3] = {"<i>", "<b>", "<u>"};
-    static constexpr const char* kClose[3] = {"</i>", "</b>", "</u>"};
-    static constexpr int kOrder[3] = {1, 0, 2}; // <b><i><u>
-    // Whether a style is exactly the set of open tags.
-    const auto sameStyle = [](const Style& style, const int* open, int openCount) {
-        int on = 0;
-        for (int flag = 0; flag < 3; ++flag)
-            on += style.flags[flag] > 0 ? 1 : 0;
-        if (on != openCount)
-            return false;
-        for (int k = 0; k < openCount; ++k) {
-            if (style.flags[open[k]] <= 0)
-                return false;
-        }
-        return true;
-    };
-    out.clear();
-    const std::size_t lo = static_cast<std::size_t>(trimmed.data() - text.data());
-    const std::size_t hi = lo + trimmed.size();
-    std::size_t lineStart = lo;
-    while (lineStart <= hi) {
-        std::size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos || lineEnd > hi)
-            lineEnd = hi;
-        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        if (!trimWhitespaceAndNewlines(line).empty()) {
-            if (!out.empty())
-                out += '\n';
-            int open[3];
-            int openCount = 0;
-            std::size_t pos = lineStart;
-            std::size_t run = 0;
-            while (pos < lineEnd) {
-                // The run that holds pos, and where it ends.
-                while (run + 1 < span.runCount && span.runs[run + 1].begin <= pos)
-                    ++run;
-                std::size_t runEnd = run + 1 < span.runCount ? span.runs[run + 1].begin : hi;
-                runEnd = std::min(runEnd, lineEnd);
-                const std::string_view piece = text.substr(pos, runEnd - pos);
-                // Blanks between two words of one style stay inside its tags: "<i>a b</i>",
-                // not "<i>a</i> <i>b</i>".
-                const bool bridge = openCount > 0 && runEnd < lineEnd && isAsciiBlank(piece) &&
-                                    run + 1 < span.runCount &&
-                                    sameStyle(runStyles[run + 1], open, openCount);
-                if (!bridge) {
-                    const Style& want = runStyles[run];
-                    int keep = 0;
-                    while (keep < openCount && want.flags[open[keep]] > 0)
-                        ++keep;
-                    while (openCount > keep)
-                        out += kClose[open[--openCount]];
-                    for (const int flag : kOrder) {
-                        if (want.flags[flag] <= 0)
-                            continue;
-                        bool already = false;
-                        for (int k = 0; k < openCount; ++k)
-                            already = already || open[k] == flag;
-                        if (!already) {
-                            out += kOpen[flag];
-                            open[openCount++] = flag;
-                        }
-                    }
-                }
-                out.append(piece);
-                pos = runEnd;
-            }
-            while (openCount > 0)
-                out += kClose[open[--openCount]];
-        }
-        lineStart = lineEnd + 1;
-    }
-}
-
 void FCPXMLParser::State::endCaption() {
-    if (insideCaption && spanCount > 0) {
-        std::vector<std::string> lines(static_cast<std::size_t>(spanCount));
-        for (int i = 0; i < spanCount; ++i)
-            buildLine(lines[static_cast<std::size_t>(i)], spans[i]);
-        spanCount = 0;
-        // A caption the editor shows at the top of the picture; SRT readers take the position
-        // from this override at the start of the cue.
-        if (captionOnTop)
-            lines.front().insert(0, "{\\an8}");
+    if (insideCaption && !captionText.empty()) {
+        std::vector<std::string> lines = captionText.lines(styleDefs);
         const RationalTime end = captionBegin + captionDuration;
         if (captionTarget == -2) {
             Subtitle cue;
@@ -1217,7 +948,7 @@ void FCPXMLParser::State::endCaption() {
                 {captionBegin, end, captionSet, std::move(lines)});
         }
     }
-    spanCount = 0;
+    captionText.clear();
     insideCaption = false;
     insideText = false;
 }
