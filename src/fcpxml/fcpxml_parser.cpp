@@ -195,6 +195,7 @@ struct FCPXMLParser::State {
     std::vector<Subtitle> pendingSubtitles;
     std::vector<int> pendingSets; // per pending cue: index into sets, -1 for no language
     std::vector<CaptionSet> sets;
+    std::unordered_map<std::string, int> setIndices; // "name?format" → index into sets
     std::string lastRole;
     int lastSet = -1;
     std::vector<int> spineDepths;
@@ -970,10 +971,16 @@ void FCPXMLParser::State::endProject() {
 // of one language (the editor's duplicate of a set into another caption format). Cues of a file
 // are in time order, numbered from 1.
 std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
-    std::vector<int> order; // sets in order of first appearance
+    // Sets in order of first appearance; a set's bucket is its place in that order (index 0 of
+    // bucketOf stands for the captions without a language).
+    std::vector<int> order;
+    std::vector<int> bucketOf(sets.size() + 1, -1);
     for (const int set : pendingSets) {
-        if (std::find(order.begin(), order.end(), set) == order.end())
+        int& bucket = bucketOf[static_cast<std::size_t>(set + 1)];
+        if (bucket < 0) {
+            bucket = static_cast<int>(order.size());
             order.push_back(set);
+        }
     }
     // A time that overflowed to NaN (inf − inf in a crafted document) sorts last, so that the
     // order stays a strict weak one.
@@ -999,48 +1006,53 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
     }
     for (const int set : order) {
         FCPProject project{currentProject, currentFPS, {}, {}};
-        if (set >= 0) {
-            const CaptionSet& info = sets[static_cast<std::size_t>(set)];
-            project.language = info.language;
-            // Where a language has several sets, each file is named after its set, the language
-            // staying last before ".srt" as media players expect: "Name_25p.ITT.ko.srt".
-            std::vector<int> siblings;
-            for (const int other : order) {
-                if (other >= 0 && sets[static_cast<std::size_t>(other)].language == info.language)
-                    siblings.push_back(other);
-            }
-            if (siblings.size() > 1) {
-                const auto prefix = [&](int index) {
-                    const std::string& format = sets[static_cast<std::size_t>(index)].format;
-                    return format.substr(0, format.find('.'));
-                };
-                const auto count = [&](auto label) {
-                    return std::count_if(siblings.begin(), siblings.end(),
-                                         [&](int other) { return label(other) == label(set); });
-                };
-                const auto roleName = [&](int index) {
-                    return sets[static_cast<std::size_t>(index)].name;
-                };
-                // By format where that tells them apart, else by role ("Forced.SRT.en"
-                // beside "Subtitles.SRT.en" would be "Forced.en", "Subtitles.en").
-                std::string label = prefix(set);
-                if (label.empty() || count(prefix) > 1) {
-                    label = roleName(set);
-                    if (label.empty() || count(roleName) > 1) {
-                        const auto position = std::find(siblings.begin(), siblings.end(), set);
-                        label = prefix(set) + "-" + std::to_string(position - siblings.begin() + 1);
-                    }
-                }
-                project.captionSet = label;
-            }
-        }
-        for (std::size_t i = 0; i < pendingSubtitles.size(); ++i) {
-            if (pendingSets[i] == set)
-                project.subtitles.push_back(std::move(pendingSubtitles[i]));
-        }
-        finishCues(project.subtitles);
+        if (set >= 0)
+            project.language = sets[static_cast<std::size_t>(set)].language;
         result.push_back(std::move(project));
     }
+    // Where a language has several sets, each file is named after its set, the language staying
+    // last before ".srt" as media players expect: "Name_25p.ITT.ko.srt". By caption format where
+    // that tells the sets apart, else by role ("Forced.de" beside "Full.de" for two SRT.de roles).
+    std::unordered_map<std::string_view, std::vector<int>> byLanguage; // buckets
+    for (std::size_t bucket = 0; bucket < order.size(); ++bucket) {
+        if (order[bucket] >= 0)
+            byLanguage[sets[static_cast<std::size_t>(order[bucket])].language].push_back(
+                static_cast<int>(bucket));
+    }
+    for (const auto& [language, buckets] : byLanguage) {
+        if (buckets.size() < 2)
+            continue;
+        const auto prefix = [&](int bucket) {
+            const std::string& format = sets[static_cast<std::size_t>(order[bucket])].format;
+            return std::string_view(format).substr(0, format.find('.'));
+        };
+        const auto roleName = [&](int bucket) -> std::string_view {
+            return sets[static_cast<std::size_t>(order[bucket])].name;
+        };
+        std::unordered_map<std::string_view, int> prefixes;
+        std::unordered_map<std::string_view, int> names;
+        for (const int bucket : buckets) {
+            ++prefixes[prefix(bucket)];
+            ++names[roleName(bucket)];
+        }
+        for (std::size_t k = 0; k < buckets.size(); ++k) {
+            const int bucket = buckets[k];
+            std::string label(prefix(bucket));
+            if (label.empty() || prefixes[prefix(bucket)] > 1) {
+                label = roleName(bucket);
+                if (label.empty() || names[roleName(bucket)] > 1)
+                    label = std::string(prefix(bucket)) + "-" + std::to_string(k + 1);
+            }
+            result[static_cast<std::size_t>(bucket)].captionSet = std::move(label);
+        }
+    }
+    for (std::size_t i = 0; i < pendingSubtitles.size(); ++i) {
+        const int bucket = bucketOf[static_cast<std::size_t>(pendingSets[i] + 1)];
+        result[static_cast<std::size_t>(bucket)].subtitles.push_back(
+            std::move(pendingSubtitles[i]));
+    }
+    for (FCPProject& project : result)
+        finishCues(project.subtitles);
     return result;
 }
 
@@ -1052,15 +1064,15 @@ int FCPXMLParser::State::setIndex(std::string_view role) {
     const RoleParts parts = parseRole(role);
     int index = -1;
     if (!parts.language.empty()) {
-        for (std::size_t i = 0; i < sets.size() && index < 0; ++i) {
-            if (sets[i].name == parts.name && sets[i].format == parts.format)
-                index = static_cast<int>(i);
-        }
-        if (index < 0) {
+        std::string key(parts.name);
+        key += '?';
+        key += parts.format;
+        const auto [found, added] = setIndices.try_emplace(std::move(key), int(sets.size()));
+        if (added) {
             sets.push_back(
                 {std::string(parts.name), std::string(parts.format), std::string(parts.language)});
-            index = static_cast<int>(sets.size() - 1);
         }
+        index = found->second;
     }
     lastRole = role;
     lastSet = index;
