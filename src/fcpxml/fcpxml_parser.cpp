@@ -142,7 +142,7 @@ struct FCPXMLParser::State {
     struct Container {
         std::vector<ClipCaption> captions;
         std::vector<Placement> placements;
-        enum class State { open, placing, placed } state = State::open;
+        enum class Progress { open, placing, placed } progress = Progress::open;
     };
     struct Media {
         RationalTime start;
@@ -788,12 +788,12 @@ void FCPXMLParser::State::place(const Placement& placement, int target, int nest
 // that plays itself, directly or through others, places what it has so far.
 void FCPXMLParser::State::placeNested(int container, int nesting) {
     Container& timeline = containers[static_cast<std::size_t>(container)];
-    if (timeline.state != Container::State::open || nesting > kMaxNesting)
+    if (timeline.progress != Container::Progress::open || nesting > kMaxNesting)
         return;
-    timeline.state = Container::State::placing;
+    timeline.progress = Container::Progress::placing;
     for (std::size_t i = 0; i < timeline.placements.size(); ++i)
         place(timeline.placements[i], container, nesting);
-    timeline.state = Container::State::placed;
+    timeline.progress = Container::Progress::placed;
     timeline.placements = {};
 }
 
