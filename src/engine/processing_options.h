@@ -40,6 +40,14 @@ public:
     /// The picker text, e.g. "25 (PAL)".
     std::string_view label() const;
 
+    /// Frames per second as an exact fraction (24000/1001 for "23.976"), for frame grids that
+    /// must not drift over an hour-long programme.
+    struct Ratio {
+        std::int64_t numerator;
+        std::int64_t denominator;
+    };
+    Ratio ratio() const;
+
     friend constexpr bool operator==(FrameRate a, FrameRate b) { return a.m_case == b.m_case; }
 
 private:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,23 @@ public:
     FCPXMLViewModel(const FCPXMLViewModel&) = delete;
     FCPXMLViewModel& operator=(const FCPXMLViewModel&) = delete;
 
-    /// Callbacks run synchronously after the field has its new value.
-    SubscriptionId subscribe(Observers<Field>::Callback callback) {
+    /// What an action came to, so that callers decide without reading the status text.
+    enum class Outcome {
+        loaded,        ///< at least one captioned project
+        noProjects,    ///< unreadable, not FCPXML, or nothing captioned
+        refusedLevel,  ///< a library or project export: only event exports are taken
+        saved,         ///< every file written
+        partlySaved,   ///< some files (perhaps all) could not be written
+        nothingToSave, ///< no project loaded
+        saveFailed,    ///< the one file of saveSingle could not be written
+        cancelled,     ///< the user closed a panel; nothing changed
+    };
+
+    /// Callbacks run synchronously after the field has its new value, until the returned
+    /// subscription goes.
+    Subscription subscribe(Observers<Field>::Callback callback) {
         return m_observers.subscribe(std::move(callback));
     }
-    void unsubscribe(SubscriptionId id) { m_observers.unsubscribe(id); }
 
     /// The captioned projects of the last document loaded, in document order.
     const std::vector<FCPProject>& projects() const { return m_projects; }
@@ -58,23 +71,28 @@ public:
     std::int64_t droppedCaptions() const { return m_droppedCaptions; }
 
     /// Asks for one .fcpxml file or .fcpxmld bundle and loads it; a cancel changes nothing.
-    void openFile();
+    Outcome openFile();
     /// Loads a dropped document; the caller has checked the extension.
-    void handleDrop(const std::filesystem::path& url);
-    /// Asks for a folder and writes every project there under `saveAllFileNames`.
-    void saveAll();
+    Outcome handleDrop(const std::filesystem::path& url);
+    /// Asks for a folder and writes every project there under `saveAllFileNames`. With
+    /// `takenNames` (see there), earlier saves of a batch into the same folder are not
+    /// overwritten.
+    Outcome saveAll(std::set<std::string>* takenNames = nullptr);
     /// Asks where to save `project` (proposing its `srtFilename`) and writes it there.
-    void saveSingle(const FCPProject& project);
+    Outcome saveSingle(const FCPProject& project);
 
     /// Whether a dropped path has an extension the tab accepts ("fcpxml" or "fcpxmld", any case).
     static bool acceptsDrop(const std::filesystem::path& url);
     /// The file names Save All uses for `projects`, in the same order: each `srtFilename` with
     /// "/", "\\" and NUL made "_" (so nothing lands outside the folder), and a later duplicate
-    /// (ignoring ASCII letter case) numbered " (2)", " (3)" … before its ".srt".
-    static std::vector<std::string> saveAllFileNames(const std::vector<FCPProject>& projects);
+    /// (ignoring ASCII letter case) numbered " (2)", " (3)" … before its ".srt". A name in
+    /// `takenNames` (ASCII lower case) counts as taken before the first project, and every name
+    /// given is added to it.
+    static std::vector<std::string> saveAllFileNames(const std::vector<FCPProject>& projects,
+                                                     std::set<std::string>* takenNames = nullptr);
 
 private:
-    void load(const std::filesystem::path& url);
+    Outcome load(const std::filesystem::path& url);
     void setStatusMessage(std::string value);
     void setProjects(std::vector<FCPProject> value);
 

@@ -3,9 +3,11 @@
 #include "core/srt_parser.h"
 #include "core/srt_writer.h"
 #include "core/text.h"
+#include "engine/qc_profile_file.h"
 #include "engine/srt_processor.h"
 #include "workflows/safe_file_writer.h"
 
+#include <iterator>
 #include <utility>
 
 namespace subrook {
@@ -15,7 +17,6 @@ const std::vector<std::string>& srtExtensions() {
     static const std::vector<std::string> extensions{std::string(SRTViewModel::kExtension)};
     return extensions;
 }
-
 
 // Writes `value` into `field` and reports whether it changed, so that only real changes notify.
 template <typename T> bool assign(T& field, T value) {
@@ -99,17 +100,56 @@ void SRTViewModel::setDciFormat(DCIFormat value) {
     }
 }
 
-void SRTViewModel::openFile() {
-    if (auto url = m_dialogs.chooseFileToOpen(srtExtensions())) {
-        loadFrom(*url);
+void SRTViewModel::setProfile(QCProfile value) {
+    if (assign(m_profile, std::move(value))) {
+        m_observers.notify(Field::profile);
     }
 }
 
-void SRTViewModel::handleDrop(const std::filesystem::path& url) {
-    loadFrom(url);
+bool SRTViewModel::selectProfile(std::string_view id) {
+    for (const QCProfile& profile : m_availableProfiles) {
+        if (equalsIgnoringAsciiCase(profile.id, id)) {
+            setProfile(profile);
+            return true;
+        }
+    }
+    return false;
 }
 
-void SRTViewModel::loadFrom(const std::filesystem::path& url) {
+void SRTViewModel::loadUserProfiles(const std::filesystem::path& folder) {
+    QCProfileFile::Folder read = QCProfileFile::readFolder(folder);
+    std::vector<QCProfile> available = QCProfile::builtIns();
+    for (QCProfile& profile : read.profiles) {
+        available.push_back(std::move(profile));
+    }
+    const bool changed = !(available == m_availableProfiles && read.errors == m_profileErrors);
+    m_availableProfiles = std::move(available);
+    m_profileErrors = std::move(read.errors);
+    if (changed) {
+        m_observers.notify(Field::availableProfiles);
+    }
+    if (!m_profileErrors.empty()) {
+        std::string status(Status::profileErrorPrefix);
+        status += m_profileErrors.front();
+        if (m_profileErrors.size() > 1) {
+            status += " (and " + std::to_string(m_profileErrors.size() - 1) + " more)";
+        }
+        setStatusMessage(std::move(status));
+    }
+}
+
+SRTViewModel::Outcome SRTViewModel::openFile() {
+    if (auto url = m_dialogs.chooseFileToOpen(srtExtensions())) {
+        return loadFrom(*url);
+    }
+    return Outcome::cancelled;
+}
+
+SRTViewModel::Outcome SRTViewModel::handleDrop(const std::filesystem::path& url) {
+    return loadFrom(url);
+}
+
+SRTViewModel::Outcome SRTViewModel::loadFrom(const std::filesystem::path& url) {
     // The retry needs the file even when it could not be decoded, so it is kept first.
     if (assign(m_inputURL, std::optional(url))) {
         m_observers.notify(Field::inputURL);
@@ -120,21 +160,22 @@ void SRTViewModel::loadFrom(const std::filesystem::path& url) {
         setInputText(std::move(result.text));
         setNeedsEncodingHint(false);
         setStatusMessage(std::string(Status::loadedPrefix) + url.filename().string());
-        break;
+        return Outcome::loaded;
     case LoadResult::Kind::needsHint:
         setNeedsEncodingHint(true);
         setStatusMessage(std::string(Status::needsHint));
-        break;
+        return Outcome::needsHint;
     case LoadResult::Kind::fallback: // automatic detection never falls back
     case LoadResult::Kind::failed:
-        setStatusMessage(std::string(Status::readError));
         break;
     }
+    setStatusMessage(std::string(Status::readError));
+    return Outcome::readFailed;
 }
 
-void SRTViewModel::retryWithEncodingHint() {
+SRTViewModel::Outcome SRTViewModel::retryWithEncodingHint() {
     if (!m_inputURL) {
-        return;
+        return Outcome::readFailed;
     }
     LoadResult result = m_decoder.hinted(*m_inputURL, m_selectedLanguage);
     const std::string group(m_selectedLanguage.rawValue());
@@ -143,29 +184,31 @@ void SRTViewModel::retryWithEncodingHint() {
         setInputText(std::move(result.text));
         setNeedsEncodingHint(false);
         setStatusMessage("Loaded with " + group + " encoding.");
-        break;
+        return Outcome::loaded;
     case LoadResult::Kind::fallback:
         setInputText(std::move(result.text));
         setNeedsEncodingHint(false);
         setStatusMessage("⚠️ Could not match encoding for " + group +
                          " — loaded with ISO Latin-1 fallback. Text may be garbled.");
-        break;
+        return Outcome::loadedWithFallback;
     case LoadResult::Kind::needsHint:
     case LoadResult::Kind::failed:
-        setStatusMessage(std::string(Status::stillFailed));
         break;
     }
+    setStatusMessage(std::string(Status::stillFailed));
+    return Outcome::readFailed;
 }
 
-void SRTViewModel::process() {
+SRTViewModel::Outcome SRTViewModel::process() {
     if (m_inputText.empty()) {
         setStatusMessage(std::string(Status::noInput));
-        return;
+        return Outcome::noInput;
     }
-    std::vector<Subtitle> cues = SRTParser::parse(m_inputText);
+    SRTParser::Result read = SRTParser::read(m_inputText);
+    std::vector<Subtitle>& cues = read.cues;
     if (cues.empty()) {
         setStatusMessage(std::string(Status::noSubtitles));
-        return;
+        return Outcome::noSubtitles;
     }
     std::optional<FrameRate> source;
     std::optional<FrameRate> target;
@@ -173,16 +216,27 @@ void SRTViewModel::process() {
         source = m_sourceFPS;
         target = m_targetFPS;
     }
-    SRTProcessor::Result result = SRTProcessor::process(std::move(cues), m_fixSyntax, m_useOffset,
-                                                        m_timeOffset, source, target, m_dciFormat);
+    ProcessingOptions options;
+    options.fixSyntax = m_fixSyntax;
+    options.useOffset = m_useOffset;
+    options.timeOffset = m_timeOffset;
+    options.sourceFPS = source;
+    options.targetFPS = target;
+    options.dciFormat = m_dciFormat;
+    options.profile = m_profile;
+    SRTProcessor::Result result = SRTProcessor::process(std::move(cues), options);
 
     m_entryCount = result.subtitles.size();
     if (assign(m_outputText, SRTWriter::serialize(result.subtitles))) {
         m_observers.notify(Field::outputText);
     }
+    // What the reader repaired or could not read comes first: it is about the input file.
+    std::vector<QCWarning> warnings = std::move(read.warnings);
+    warnings.insert(warnings.end(), std::make_move_iterator(result.warnings.begin()),
+                    std::make_move_iterator(result.warnings.end()));
     // Warnings have no equality (each has its own id): a new run is a change unless both are empty.
-    const bool warningsChanged = !(m_warnings.empty() && result.warnings.empty());
-    m_warnings = std::move(result.warnings);
+    const bool warningsChanged = !(m_warnings.empty() && warnings.empty());
+    m_warnings = std::move(warnings);
     if (warningsChanged) {
         m_observers.notify(Field::warnings);
     }
@@ -191,23 +245,25 @@ void SRTViewModel::process() {
     status += m_warnings.empty() ? std::string("No issues")
                                  : std::to_string(m_warnings.size()) + " warning(s)";
     setStatusMessage(std::move(status));
+    return Outcome::processed;
 }
 
-void SRTViewModel::saveFile() {
+SRTViewModel::Outcome SRTViewModel::saveFile() {
     if (m_outputText.empty()) {
         setStatusMessage(std::string(Status::nothingToSave));
-        return;
+        return Outcome::nothingToSave;
     }
     const std::string proposed = m_inputURL ? proposedOutputName(*m_inputURL) : std::string();
     const auto target = m_dialogs.chooseSaveLocation(srtExtensions(), proposed);
     if (!target) {
-        return;
+        return Outcome::cancelled;
     }
     if (const std::error_code error = SafeFileWriter::write(*target, m_outputText)) {
         setStatusMessage(std::string(Status::saveErrorPrefix) + SafeFileWriter::describe(error));
-        return;
+        return Outcome::saveFailed;
     }
     setStatusMessage(std::string(Status::savedPrefix) + target->filename().string());
+    return Outcome::saved;
 }
 
 bool SRTViewModel::acceptsDrop(const std::filesystem::path& url) {

@@ -4,6 +4,7 @@
 #include "encoding/encoding_loader.h"
 #include "encoding/language_group.h"
 #include "engine/processing_options.h"
+#include "engine/qc_profile.h"
 #include "workflows/file_dialogs.h"
 #include "workflows/observers.h"
 
@@ -38,6 +39,8 @@ public:
         sourceFPS,
         targetFPS,
         dciFormat,
+        profile,
+        availableProfiles, // also covers profileErrors()
     };
 
     /// The only extension both panels allow.
@@ -58,6 +61,7 @@ public:
         static constexpr std::string_view nothingToSave = "Nothing to save.";
         static constexpr std::string_view savedPrefix = "Saved: ";
         static constexpr std::string_view saveErrorPrefix = "Save error: ";
+        static constexpr std::string_view profileErrorPrefix = "Profile not loaded: ";
     };
 
     /// How files are read and decoded. The default is the encoding loader; tests replace it to
@@ -76,11 +80,27 @@ public:
     SRTViewModel(const SRTViewModel&) = delete;
     SRTViewModel& operator=(const SRTViewModel&) = delete;
 
-    /// Callbacks run synchronously after the field has its new value.
-    SubscriptionId subscribe(Observers<Field>::Callback callback) {
+    /// What an action came to, so that callers decide without reading the status text (which
+    /// says the same to a person).
+    enum class Outcome {
+        loaded,             ///< decoded (automatically or with the language asked for)
+        loadedWithFallback, ///< the language's encodings failed; ISO Latin-1 was used
+        needsHint,          ///< detection could not decide; a language must be chosen
+        readFailed,         ///< the file could not be read or decoded
+        processed,          ///< `outputText` and `warnings` hold the new run
+        noInput,            ///< nothing was loaded
+        noSubtitles,        ///< the text holds no cue
+        saved,
+        nothingToSave,
+        saveFailed,
+        cancelled, ///< the user closed a panel; nothing changed
+    };
+
+    /// Callbacks run synchronously after the field has its new value, until the returned
+    /// subscription goes.
+    Subscription subscribe(Observers<Field>::Callback callback) {
         return m_observers.subscribe(std::move(callback));
     }
-    void unsubscribe(SubscriptionId id) { m_observers.unsubscribe(id); }
 
     /// The file last opened or dropped, also when it could not be read.
     const std::optional<std::filesystem::path>& inputURL() const { return m_inputURL; }
@@ -105,6 +125,13 @@ public:
     FrameRate sourceFPS() const { return m_sourceFPS; }
     FrameRate targetFPS() const { return m_targetFPS; }
     DCIFormat dciFormat() const { return m_dciFormat; }
+    /// The rules the file is checked and corrected against; "Standard" until chosen.
+    const QCProfile& profile() const { return m_profile; }
+    /// What the profile picker offers: the built-in profiles, then the user's own in file-name
+    /// order. Each entry's `limitsText()` is its tooltip.
+    const std::vector<QCProfile>& availableProfiles() const { return m_availableProfiles; }
+    /// One message per user profile file that could not be read (file, line and field).
+    const std::vector<std::string>& profileErrors() const { return m_profileErrors; }
 
     // The options are the user's: the actions read them and never write them.
     void setSelectedLanguage(LanguageGroup value);
@@ -115,19 +142,27 @@ public:
     void setSourceFPS(FrameRate value);
     void setTargetFPS(FrameRate value);
     void setDciFormat(DCIFormat value);
+    void setProfile(QCProfile value);
+    /// Chooses the available profile with this id (any letter case); false when there is none.
+    bool selectProfile(std::string_view id);
+    /// Reads the user's profiles from `folder` (see QCProfileFile) and offers them after the
+    /// built-in ones. A file that cannot be read is left out and named in `profileErrors` and in
+    /// the status line. The chosen profile stays chosen.
+    void loadUserProfiles(const std::filesystem::path& folder);
 
     /// Asks for one .srt file and loads it; a cancel changes nothing.
-    void openFile();
+    Outcome openFile();
     /// Loads a dropped file; the caller has checked the extension.
-    void handleDrop(const std::filesystem::path& url);
-    /// Decodes `inputURL` again with the encodings of `selectedLanguage`; nothing without a file.
-    void retryWithEncodingHint();
+    Outcome handleDrop(const std::filesystem::path& url);
+    /// Decodes `inputURL` again with the encodings of `selectedLanguage`; without a file it
+    /// changes nothing and answers `readFailed`. Never `needsHint`: a failure is `readFailed`.
+    Outcome retryWithEncodingHint();
     /// Reads `inputText` into cues, corrects them with the current options, and replaces
     /// `outputText` and `warnings`.
-    void process();
+    Outcome process();
     /// Asks where to save (proposing NAME_corrected.srt) and replaces that file with
     /// `outputText` in one step; a failed write leaves any earlier file intact.
-    void saveFile();
+    Outcome saveFile();
 
     /// Whether a dropped path has the extension the tab accepts ("srt" in any letter case).
     static bool acceptsDrop(const std::filesystem::path& url);
@@ -135,7 +170,7 @@ public:
     static std::string proposedOutputName(const std::filesystem::path& input);
 
 private:
-    void loadFrom(const std::filesystem::path& url);
+    Outcome loadFrom(const std::filesystem::path& url);
     void setStatusMessage(std::string value);
     void setInputText(std::string value);
     void setNeedsEncodingHint(bool value);
@@ -159,6 +194,9 @@ private:
     FrameRate m_sourceFPS = FrameRate::fps24;
     FrameRate m_targetFPS = FrameRate::fps25;
     DCIFormat m_dciFormat = DCIFormat::none;
+    QCProfile m_profile = QCProfile::standard();
+    std::vector<QCProfile> m_availableProfiles = QCProfile::builtIns();
+    std::vector<std::string> m_profileErrors;
 };
 
 } // namespace subrook

@@ -1,5 +1,5 @@
-#include "workflows/srt_view_model.h"
 #include "support/temp_dir.h"
+#include "workflows/srt_view_model.h"
 
 #include <deque>
 #include <functional>
@@ -23,7 +23,7 @@ const std::string kEpisodeOutput = "1\n00:00:01,000 --> 00:00:03,000\nHello ther
 // Every field change a view model reports, in order.
 struct FieldLog {
     std::vector<Field> fields;
-    SubscriptionId attach(SRTViewModel& vm) {
+    Subscription attach(SRTViewModel& vm) {
         return vm.subscribe([this](Field f) { fields.push_back(f); });
     }
 };
@@ -46,6 +46,7 @@ TEST(SRTViewModel, StartsReadyWithTheDefaultOptions) {
     EXPECT_EQ(vm.sourceFPS(), FrameRate::fps24);
     EXPECT_EQ(vm.targetFPS(), FrameRate::fps25);
     EXPECT_EQ(vm.dciFormat(), DCIFormat::none);
+    EXPECT_EQ(vm.profile(), QCProfile::standard());
 }
 
 TEST(SRTViewModel, OpenProcessAndSave) {
@@ -77,11 +78,62 @@ TEST(SRTViewModel, OpenProcessAndSave) {
     EXPECT_EQ(readFile(dir / "chosen.srt"), kEpisodeOutput); // UTF-8 as is: no byte-order mark
 }
 
+// Each action's outcome, for callers that must not read the status text: every path once.
+TEST(SRTViewModel, ActionsReportTheirOutcome) {
+    using enum SRTViewModel::Outcome;
+    TempDir dir;
+    writeFile(dir / "notes.txt", "a file, not a folder");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    struct Step {
+        const char* name;
+        std::function<SRTViewModel::Outcome()> action;
+        SRTViewModel::Outcome outcome;
+        const char* status;
+    };
+    const Step steps[] = {
+        {"open cancelled", [&] { return vm.openFile(); }, cancelled, "Ready"},
+        {"retry before any file", [&] { return vm.retryWithEncodingHint(); }, readFailed, "Ready"},
+        {"process before any file", [&] { return vm.process(); }, noInput, "No input."},
+        {"save before any run", [&] { return vm.saveFile(); }, nothingToSave, "Nothing to save."},
+        {"missing file", [&] { return vm.handleDrop(dir / "missing.srt"); }, readFailed,
+         "Error reading file."},
+        {"file without cues", [&] { return vm.handleDrop(kData / "no_cues.srt"); }, loaded,
+         "Loaded: no_cues.srt"},
+        {"process without cues", [&] { return vm.process(); }, noSubtitles, "No subtitles found."},
+        {"open a file",
+         [&] {
+             dialogs.queueAnswer(kData / "Episode 01.srt");
+             return vm.openFile();
+         },
+         loaded, "Loaded: Episode 01.srt"},
+        {"process", [&] { return vm.process(); }, processed, "2 entries · No issues"},
+        {"save cancelled", [&] { return vm.saveFile(); }, cancelled, "2 entries · No issues"},
+        {"save into a file",
+         [&] {
+             dialogs.queueAnswer(dir / "notes.txt" / "out.srt");
+             return vm.saveFile();
+         },
+         saveFailed, "Save error: Not a directory"},
+        {"save",
+         [&] {
+             dialogs.queueAnswer(dir / "out.srt");
+             return vm.saveFile();
+         },
+         saved, "Saved: out.srt"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(step.action(), step.outcome);
+        EXPECT_EQ(vm.statusMessage(), step.status);
+    }
+}
+
 TEST(SRTViewModel, CancelledPanelsChangeNothing) {
     ScriptedFileDialogs dialogs;
     SRTViewModel vm(dialogs);
     FieldLog log;
-    log.attach(vm);
+    const Subscription subscription = log.attach(vm);
     vm.openFile();
     EXPECT_TRUE(log.fields.empty());
 
@@ -113,6 +165,27 @@ TEST(SRTViewModel, ProcessReportsEntriesAndWarnings) {
         EXPECT_EQ(vm.statusMessage(), c.status);
         EXPECT_EQ(vm.warnings().size(), c.warnings);
     }
+}
+
+// What the reader repaired or could not read is part of the report, before the pipeline's own.
+TEST(SRTViewModel, ReaderWarningsLeadTheReport) {
+    TempDir dir;
+    writeFile(dir / "near_miss.srt", "1\n00:00:01,000 - > 00:00:09,000\nFirst\n"
+                                     "00:00:04,000 00:00:05,000\nLost timing\n\n"
+                                     "2\n00:00:08,500 --> 00:00:12,000\nSecond\n");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    vm.handleDrop(dir / "near_miss.srt");
+    vm.process();
+    const std::vector<QCWarning>& warnings = vm.warnings();
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_TRUE(warnings[0].message().starts_with("Timing line repaired"));
+    EXPECT_EQ(warnings[0].index(), 1);
+    EXPECT_TRUE(warnings[1].isCritical());
+    EXPECT_TRUE(warnings[1].message().starts_with("CRITICAL: Unreadable timing line"));
+    EXPECT_EQ(warnings[1].index(), 1);
+    EXPECT_TRUE(warnings[2].message().starts_with("Start shifted")); // the pipeline's
+    EXPECT_EQ(vm.statusMessage(), "2 entries \u00B7 3 warning(s)");
 }
 
 TEST(SRTViewModel, OutputAndWarningsStayUntilTheNextSuccessfulRun) {
@@ -218,25 +291,27 @@ TEST(SRTViewModel, EncodingHintFlow) {
         const char* status;
         bool hintStillNeeded;
         const char* text;
+        SRTViewModel::Outcome outcome;
     };
+    using enum SRTViewModel::Outcome;
     const Step steps[] = {
         {LanguageGroup::greek, "Still failed — try a different language.", true,
-         "auto:/films/first.srt"},
+         "auto:/films/first.srt", readFailed},
         {LanguageGroup::arabic, "Still failed — try a different language.", true,
-         "auto:/films/first.srt"},
+         "auto:/films/first.srt", readFailed},
         {LanguageGroup::korean,
          "⚠️ Could not match encoding for Korean — loaded with ISO Latin-1 fallback. Text "
          "may "
          "be "
          "garbled.",
-         false, "latin-1 text"},
-        {LanguageGroup::japanese, "Loaded with Japanese encoding.", false, "japanese text"},
+         false, "latin-1 text", loadedWithFallback},
+        {LanguageGroup::japanese, "Loaded with Japanese encoding.", false, "japanese text", loaded},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(LanguageGroup(step.language).rawValue()));
-        vm.handleDrop("/films/second.legacy"); // asks for the hint again
+        EXPECT_EQ(vm.handleDrop("/films/second.legacy"), needsHint); // asks for the hint again
         vm.setSelectedLanguage(step.language);
-        vm.retryWithEncodingHint();
+        EXPECT_EQ(vm.retryWithEncodingHint(), step.outcome);
         EXPECT_EQ(vm.statusMessage(), step.status);
         EXPECT_EQ(vm.needsEncodingHint(), step.hintStillNeeded);
         EXPECT_EQ(vm.inputText(), step.text);
@@ -282,7 +357,7 @@ TEST(SRTViewModel, RetryWithoutAFileDoesNothingAtAll) {
     ScriptedFileDialogs dialogs;
     SRTViewModel vm(dialogs, fake.make());
     FieldLog log;
-    log.attach(vm);
+    const Subscription subscription = log.attach(vm);
     vm.retryWithEncodingHint();
     EXPECT_TRUE(log.fields.empty());
     EXPECT_TRUE(fake.hintedCalls.empty());
@@ -324,6 +399,10 @@ TEST(SRTViewModel, OptionsReachThePipeline) {
         {"reflow to DCI flat", [](SRTViewModel& vm) { vm.setDciFormat(DCIFormat::flat); },
          "1\n00:00:10,000 --> 00:00:14,000\nI told you already that\nI never wanted it anyway\n",
          "long_line.srt"},
+        {"the Streaming profile reflows to its own 42 characters",
+         [](SRTViewModel& vm) { vm.setProfile(QCProfile::streaming()); },
+         "1\n00:00:10,000 --> 00:00:14,000\nI told you already that\nI never wanted it anyway\n",
+         "long_line.srt"},
         {"no reflow", [](SRTViewModel&) {},
          "1\n00:00:10,000 --> 00:00:14,000\nI told you already that I never wanted it anyway\n",
          "long_line.srt"},
@@ -337,6 +416,43 @@ TEST(SRTViewModel, OptionsReachThePipeline) {
         vm.process();
         EXPECT_EQ(vm.outputText(), c.output);
     }
+}
+
+TEST(SRTViewModel, ProfilesBuiltInAndTheUsersOwn) {
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    FieldLog log;
+    const Subscription subscription = log.attach(vm);
+    std::vector<std::string> names;
+    for (const QCProfile& profile : vm.availableProfiles()) {
+        names.push_back(profile.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Standard", "DCP", "Streaming"}));
+
+    EXPECT_TRUE(vm.selectProfile("DCP"));
+    EXPECT_FALSE(vm.selectProfile("lab"));
+    EXPECT_EQ(vm.profile().id, "dcp");
+    EXPECT_EQ(log.fields, std::vector{Field::profile});
+    vm.handleDrop(kData / "Episode 01.srt");
+    vm.process();
+    ASSERT_FALSE(vm.warnings().empty());
+    EXPECT_EQ(vm.warnings()[0].message(), "First cue at 1 s \u2014 before 4 s");
+
+    TempDir folder;
+    writeFile(folder / "lab.json", R"({"name": "Lab", "basedOn": "streaming"})");
+    writeFile(folder / "bad.json", R"({"maxLine": 2})");
+    log.fields.clear();
+    vm.loadUserProfiles(folder.path());
+    EXPECT_EQ(log.fields, (std::vector{Field::availableProfiles, Field::statusMessage}));
+    ASSERT_EQ(vm.availableProfiles().size(), 4u);
+    EXPECT_EQ(vm.availableProfiles()[3].name, "Lab");
+    const std::string error = (folder / "bad.json").string() +
+                              ", line 1: unknown field \"maxLine\" (did you mean \"maxLines\"?)";
+    EXPECT_EQ(vm.profileErrors(), std::vector<std::string>{error});
+    EXPECT_EQ(vm.statusMessage(), "Profile not loaded: " + error);
+    EXPECT_EQ(vm.profile().id, "dcp"); // the choice stays
+    EXPECT_TRUE(vm.selectProfile("LAB"));
+    EXPECT_EQ(vm.profile().name, "Lab");
 }
 
 TEST(SRTViewModel, SaveStatusTexts) {
@@ -415,7 +531,7 @@ TEST(SRTViewModel, NotifiesEachRealChangeOnce) {
     ScriptedFileDialogs dialogs;
     SRTViewModel vm(dialogs);
     FieldLog log;
-    const SubscriptionId id = log.attach(vm);
+    Subscription subscription = log.attach(vm);
 
     vm.setFixSyntax(true); // unchanged
     vm.setTimeOffset(0.0);
@@ -459,7 +575,7 @@ TEST(SRTViewModel, NotifiesEachRealChangeOnce) {
     vm.process();
     EXPECT_EQ(log.fields, std::vector{Field::warnings});
 
-    vm.unsubscribe(id);
+    subscription.reset();
     log.fields.clear();
     vm.setFixSyntax(false);
     EXPECT_TRUE(log.fields.empty());
