@@ -21,11 +21,8 @@ std::string truncatedMessage(int maxCPL) {
 }
 
 void cleanSyntax(std::vector<Subtitle>& cues) {
-    for (Subtitle& cue : cues) {
-        for (std::string& line : cue.lines)
-            cleaning::cleanInPlace(line);
-        std::erase_if(cue.lines, [](const std::string& line) { return line.empty(); });
-    }
+    for (Subtitle& cue : cues)
+        cleaning::cleanLines(cue.lines);
     // A cue left without text is dropped silently.
     std::erase_if(cues, [](const Subtitle& cue) { return cue.lines.empty(); });
 }

@@ -7,6 +7,7 @@
 #include "engine/srt_processor.h"
 #include "workflows/safe_file_writer.h"
 
+#include <iterator>
 #include <utility>
 
 namespace subrook {
@@ -203,7 +204,8 @@ SRTViewModel::Outcome SRTViewModel::process() {
         setStatusMessage(std::string(Status::noInput));
         return Outcome::noInput;
     }
-    std::vector<Subtitle> cues = SRTParser::parse(m_inputText);
+    SRTParser::Result read = SRTParser::read(m_inputText);
+    std::vector<Subtitle>& cues = read.cues;
     if (cues.empty()) {
         setStatusMessage(std::string(Status::noSubtitles));
         return Outcome::noSubtitles;
@@ -228,9 +230,13 @@ SRTViewModel::Outcome SRTViewModel::process() {
     if (assign(m_outputText, SRTWriter::serialize(result.subtitles))) {
         m_observers.notify(Field::outputText);
     }
+    // What the reader repaired or could not read comes first: it is about the input file.
+    std::vector<QCWarning> warnings = std::move(read.warnings);
+    warnings.insert(warnings.end(), std::make_move_iterator(result.warnings.begin()),
+                    std::make_move_iterator(result.warnings.end()));
     // Warnings have no equality (each has its own id): a new run is a change unless both are empty.
-    const bool warningsChanged = !(m_warnings.empty() && result.warnings.empty());
-    m_warnings = std::move(result.warnings);
+    const bool warningsChanged = !(m_warnings.empty() && warnings.empty());
+    m_warnings = std::move(warnings);
     if (warningsChanged) {
         m_observers.notify(Field::warnings);
     }

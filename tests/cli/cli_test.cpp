@@ -88,6 +88,23 @@ TEST(CliCorrect, SavesBesideTheInputUnderTheProposedName) {
         ]})"));
 }
 
+// A timing line read through a tolerance, and one that could not be read, reach the report.
+TEST(CliCorrect, ReportCarriesWhatTheReaderRepairedOrCouldNotRead) {
+    TempDir dir;
+    subrook::test::writeFile(dir / "near_miss.srt", "1\n00:00:01,000 - > 00:00:09,000\nFirst\n"
+                                                    "00:00:10,000 00:00:11,000\nLost timing\n");
+    const CliRun run =
+        runCli({"correct", (dir / "near_miss.srt").string(), "-o", (dir / "out.srt").string(),
+                "--report", (dir / "report.json").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const Json report = Json::parse(readFile(dir / "report.json"));
+    EXPECT_EQ(report["entries"], 1);
+    EXPECT_EQ(report["warnings"], Json::parse(R"([
+        {"index": 1, "message": "Timing line repaired: “00:00:01,000 - > 00:00:09,000” read as 00:00:01,000 --> 00:00:09,000", "critical": false},
+        {"index": 1, "message": "CRITICAL: Unreadable timing line kept as text: “00:00:10,000 00:00:11,000”. Manual edit required.", "critical": true}
+    ])"));
+}
+
 TEST(CliCorrect, OptionsMapOntoTheCorrection) {
     struct Case {
         std::vector<std::string> args;

@@ -167,6 +167,27 @@ TEST(SRTViewModel, ProcessReportsEntriesAndWarnings) {
     }
 }
 
+// What the reader repaired or could not read is part of the report, before the pipeline's own.
+TEST(SRTViewModel, ReaderWarningsLeadTheReport) {
+    TempDir dir;
+    writeFile(dir / "near_miss.srt", "1\n00:00:01,000 - > 00:00:09,000\nFirst\n"
+                                     "00:00:04,000 00:00:05,000\nLost timing\n\n"
+                                     "2\n00:00:08,500 --> 00:00:12,000\nSecond\n");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    vm.handleDrop(dir / "near_miss.srt");
+    vm.process();
+    const std::vector<QCWarning>& warnings = vm.warnings();
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_TRUE(warnings[0].message().starts_with("Timing line repaired"));
+    EXPECT_EQ(warnings[0].index(), 1);
+    EXPECT_TRUE(warnings[1].isCritical());
+    EXPECT_TRUE(warnings[1].message().starts_with("CRITICAL: Unreadable timing line"));
+    EXPECT_EQ(warnings[1].index(), 1);
+    EXPECT_TRUE(warnings[2].message().starts_with("Start shifted")); // the pipeline's
+    EXPECT_EQ(vm.statusMessage(), "2 entries \u00B7 3 warning(s)");
+}
+
 TEST(SRTViewModel, OutputAndWarningsStayUntilTheNextSuccessfulRun) {
     TempDir dir;
     writeFile(dir / "empty.srt", "");
