@@ -45,6 +45,8 @@ class StreamedReport {
 public:
     /// Nothing is written for an empty destination.
     StreamedReport(const std::string& destination, Console& console);
+    /// Whether a report is being written (entries need not be built otherwise).
+    bool active() const { return m_file != nullptr; }
     void add(const Json& entry);
     /// Writes the totals and puts the report in place; false (and said) on failure.
     bool finish(const Json& totals, Console& console);
