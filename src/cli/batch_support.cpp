@@ -86,18 +86,23 @@ void ProgressLine::clear() {
     }
 }
 
-StreamedReport::StreamedReport(const std::string& destination, Console& console) {
+StreamedReport::StreamedReport(const std::string& destination, Console& console,
+                               const Json& fields) {
     if (destination.empty()) {
         return;
     }
     m_file = std::make_unique<StreamedFile>(destination, console.out);
-    const std::string head = newReport().dump(2);
-    // The opening object without its closing brace, then the list the entries go into.
-    std::string opening = head.substr(0, head.rfind('}'));
-    while (!opening.empty() && opening.back() == '\n') {
-        opening.pop_back();
+    Json opening = newReport();
+    for (const auto& [key, value] : fields.items()) {
+        opening[key] = value;
     }
-    m_file->write(opening);
+    const std::string head = opening.dump(2, ' ', false, Json::error_handler_t::replace);
+    // The opening object without its closing brace, then the list the entries go into.
+    std::string text = head.substr(0, head.rfind('}'));
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    m_file->write(text);
     m_file->write(",\n  \"files\": [");
 }
 

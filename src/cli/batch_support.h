@@ -43,8 +43,9 @@ private:
 /// A batch report streamed as files finish: {"version", "files": [...], "totals": {...}}.
 class StreamedReport {
 public:
-    /// Nothing is written for an empty destination.
-    StreamedReport(const std::string& destination, Console& console);
+    /// Nothing is written for an empty destination. `fields` follow the version, before the files.
+    StreamedReport(const std::string& destination, Console& console,
+                   const Json& fields = Json::object());
     /// Whether a report is being written (entries need not be built otherwise).
     bool active() const { return m_file != nullptr; }
     void add(const Json& entry);

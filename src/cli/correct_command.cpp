@@ -38,6 +38,7 @@ void applyOptions(const CorrectOptions& options, SRTViewModel& vm) {
         vm.setTargetFPS(options.fps->second);
     }
     vm.setDciFormat(options.dci);
+    vm.setProfile(options.profile);
 }
 
 // Loads, corrects and saves one file; `destination` empty or "-" writes `out`. Every status the
@@ -151,6 +152,7 @@ int runSingle(const CorrectOptions& options, const std::string& input, Console& 
         Json report = newReport();
         report["status"] = job.vm.statusMessage();
         report["entries"] = job.vm.entryCount();
+        report["profile"] = job.vm.profile().name;
         report["warnings"] = job.warningsJson();
         if (!writeReport(options.report, report, console) && result == kDone) {
             result = kFailed;
@@ -219,7 +221,7 @@ int runBatch(const CorrectOptions& options, const BatchPlan& plan, Console& cons
     std::map<std::size_t, std::string> outputs;
 
     ProgressLine progress(console, plan.inputs.size());
-    StreamedReport report(options.report, console);
+    StreamedReport report(options.report, console, {{"profile", options.profile.name}});
     StreamedCsv csv(options.qcCsv, console);
     std::uintmax_t corrected = 0;
     std::uintmax_t failed = 0;

@@ -219,6 +219,7 @@ TEST(Batch, ReportAndQcCsvReadBack) {
 
     const Json json = Json::parse(readFile(report));
     EXPECT_EQ(json["version"], SUBROOK_VERSION);
+    EXPECT_EQ(json["profile"], "Standard");
     ASSERT_EQ(json["files"].size(), 5u);
     const Json& first = json["files"][0];
     EXPECT_EQ(first["input"], season.path("E01.srt"));
