@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -231,8 +232,68 @@ std::optional<std::string> convert(std::string_view bytes, const char* converter
     return out;
 }
 
+// A single-byte code page as a table from byte to UTF-8, read once from the converter: a 10 MB
+// file then decodes in one pass over a lookup instead of through the converter's pivot.
+struct ByteTable {
+    std::array<std::array<char, 4>, 256> utf8{};
+    std::array<std::uint8_t, 256> length{}; // 0: the byte is undefined
+};
+
+std::optional<ByteTable> makeByteTable(const char* converter) {
+    Converter probe = openStrict(converter);
+    if (!probe || ucnv_getMaxCharSize(probe.get()) != 1 || ucnv_getMinCharSize(probe.get()) != 1)
+        return std::nullopt;
+    ByteTable table;
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        if (std::optional<std::string> one = convert(std::string_view(&byte, 1), converter)) {
+            if (one->size() > 4)
+                return std::nullopt;
+            std::copy(one->begin(), one->end(), table.utf8[static_cast<std::size_t>(b)].begin());
+            table.length[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(one->size());
+        }
+    }
+    return table;
+}
+
+const ByteTable* byteTableFor(const Codec& codec) {
+    // Built once for every codec of the list; initialisation of a local static is thread-safe.
+    static const auto kTables = [] {
+        std::vector<std::pair<const Codec*, std::optional<ByteTable>>> tables;
+        for (const Codec& c : kCodecs)
+            tables.emplace_back(&c, makeByteTable(c.converter));
+        return tables;
+    }();
+    for (const auto& [c, table] : kTables) {
+        if (c == &codec)
+            return table ? &*table : nullptr;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> decodeWithTable(std::string_view bytes, const ByteTable& table) {
+    std::size_t size = 0;
+    for (const char c : bytes) {
+        const std::uint8_t n = table.length[static_cast<unsigned char>(c)];
+        if (n == 0)
+            return std::nullopt;
+        size += n;
+    }
+    std::string out(size, '\0');
+    char* target = out.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const std::uint8_t n = table.length[b];
+        std::memcpy(target, table.utf8[b].data(), n);
+        target += n;
+    }
+    return out;
+}
+
 std::optional<std::string> decodeAs(std::string_view bytes, const Codec& codec) {
-    std::optional<std::string> text = convert(bytes, codec.converter);
+    const ByteTable* table = byteTableFor(codec);
+    std::optional<std::string> text =
+        table != nullptr ? decodeWithTable(bytes, *table) : convert(bytes, codec.converter);
     if (!text)
         return std::nullopt;
     if (codec.ibmControls)
@@ -452,20 +513,31 @@ std::optional<Reading> bestReading(std::string_view bytes, LanguageGroup group) 
     return best;
 }
 
-// Detection looks at the start of a large file only; the chosen encoding then decodes it all.
-// 256 KiB hold thousands of cues. The cut falls after a line feed, which no legacy encoding of
-// the groups uses as the second byte of a pair.
-constexpr std::size_t kSampleBytes = 256 * 1024;
+// Detection judges a large file by a sample; the chosen encoding then decodes it all. The
+// sample is made of whole lines that hold bytes beyond ASCII, 64 KiB of them (a thousand cues
+// of dialogue): a film whose first ten minutes are music cues and credits in ASCII still gets
+// judged by its dialogue. Whole lines, because no legacy encoding of the groups uses the line
+// feed as the second byte of a pair.
+constexpr std::size_t kSampleBytes = 64 * 1024;
 
-std::string_view sampleOf(std::string_view bytes) {
-    if (bytes.size() <= kSampleBytes)
-        return bytes;
-    const std::size_t lineEnd = bytes.substr(0, kSampleBytes).rfind('\n');
-    return bytes.substr(0, lineEnd == std::string_view::npos ? kSampleBytes : lineEnd + 1);
+std::string sampleOf(std::string_view bytes) {
+    std::string sample;
+    for (std::size_t pos = 0; pos < bytes.size() && sample.size() < kSampleBytes;) {
+        std::size_t end = bytes.find('\n', pos);
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        const std::string_view line = bytes.substr(pos, end - pos);
+        if (std::any_of(line.begin(), line.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            sample += line;
+        pos = end;
+    }
+    return sample;
 }
 
 LoadResult decodeLegacy(std::string_view bytes) {
-    const std::string_view sample = sampleOf(bytes);
+    const bool whole = bytes.size() <= kSampleBytes;
+    const std::string sampled = whole ? std::string() : sampleOf(bytes);
+    const std::string_view sample = whole ? bytes : std::string_view(sampled);
     std::optional<LanguageGroup> vote = uchardetVote(sample);
     if (!vote)
         vote = icuVote(sample);
@@ -489,7 +561,7 @@ LoadResult decodeLegacy(std::string_view bytes) {
         chosen = std::move(western);
     if (!chosen)
         return LoadResult::needsHint();
-    if (sample.size() == bytes.size())
+    if (whole)
         return LoadResult::success(std::move(chosen->text), std::string(chosen->codec->name));
     // The rest of the file must decode too, and without the control characters that a code
     // page's undefined bytes turn into.
@@ -515,8 +587,15 @@ std::size_t truncatedTail(std::string_view bytes) {
     return 0;
 }
 
+// Strict UTF-8 is the bytes themselves once they are known to be well-formed.
+std::optional<std::string> wellFormedUtf8(std::string_view bytes) {
+    if (!utf8::isValid(bytes))
+        return std::nullopt;
+    return std::string(bytes);
+}
+
 LoadResult decodeUtf8(std::string_view bytes) {
-    std::optional<std::string> text = convert(bytes, "UTF-8");
+    std::optional<std::string> text = wellFormedUtf8(bytes);
     bool cutShort = false;
     // A file cut short inside its last character (an interrupted copy or download) is still
     // UTF-8 when the rest of it holds UTF-8 letters beyond ASCII: only that character is lost,
@@ -529,7 +608,7 @@ LoadResult decodeUtf8(std::string_view bytes) {
                 return static_cast<unsigned char>(c) >= 0x80;
             });
             if (beyondAscii) {
-                text = convert(rest, "UTF-8");
+                text = wellFormedUtf8(rest);
                 cutShort = true;
             }
         }
@@ -658,18 +737,31 @@ std::optional<std::string> EncodingLoader::repairDoubleEncoding(std::string_view
     const bool marked = text.starts_with(kMark);
     const std::string_view body = marked ? text.substr(kMark.size()) : text;
     std::string bytes;
-    bytes.reserve(body.size());
     bool beyondAscii = false;
+    // Continuation bytes still owed by the last lead byte: right text fails at its first
+    // letter beyond ASCII ("é" gives a lead byte followed by ASCII), long before its end.
+    std::size_t owed = 0;
     for (std::size_t pos = 0; pos < body.size();) {
         const utf8::Decoded d = utf8::decode(body, pos);
         pos += d.length;
         const int byte = d.valid ? windows1252Byte(d.scalar) : -1;
         if (byte < 0)
             return std::nullopt;
-        beyondAscii = beyondAscii || byte >= 0x80;
+        const auto b = static_cast<unsigned char>(byte);
+        if (owed > 0) {
+            if (!utf8::isContinuation(b))
+                return std::nullopt;
+            --owed;
+        } else if (b >= 0x80) {
+            const std::size_t length = utf8::sequenceLength(b);
+            if (length < 2)
+                return std::nullopt;
+            owed = length - 1;
+            beyondAscii = true;
+        }
         bytes += static_cast<char>(byte);
     }
-    if (!beyondAscii || !utf8::isValid(bytes))
+    if (!beyondAscii || owed > 0 || !utf8::isValid(bytes))
         return std::nullopt;
     bool letterBeyondAscii = false;
     for (std::size_t pos = 0; pos < bytes.size() && !letterBeyondAscii;) {

@@ -391,22 +391,25 @@ TEST_F(EncodingLoaderTest, TextEncodedTwiceIsRepairedBehindAStrictGuard) {
     }
 }
 
-// Detection reads the start of a large file; the encoding it chooses must still hold for the
-// whole file, or the file is not taken.
-TEST_F(EncodingLoaderTest, LargeFileIsJudgedOnItsStartAndDecodedWhole) {
-    std::string cue1251;
-    for (int n = 1; cue1251.size() < 400 * 1024; ++n)
-        cue1251 += std::to_string(n) +
-                   "\r\n00:00:01,000 --> 00:00:02,000\r\n\xC4\xEE\xE1\xF0\xEE\xE5 "
-                   "\xF3\xF2\xF0\xEE! \xCA\xE0\xEA \xE4\xE5\xEB\xE0?\r\n\r\n";
-    const LoadResult whole = EncodingLoader::load(dir.write("big.srt", cue1251));
+// A large file is judged by a sample of its lines beyond ASCII; the encoding chosen must then
+// hold for the whole file, or the file is not taken. The film opens with music cues in ASCII.
+TEST_F(EncodingLoaderTest, LargeFileIsJudgedByItsDialogueAndDecodedWhole) {
+    std::string srt;
+    int n = 1;
+    for (; srt.size() < 300 * 1024; ++n)
+        srt += std::to_string(n) + "\r\n00:00:01,000 --> 00:00:02,000\r\n# MUSIC #\r\n\r\n";
+    for (; srt.size() < 700 * 1024; ++n)
+        srt += std::to_string(n) + "\r\n00:00:01,000 --> 00:00:02,000\r\n\xC4\xEE\xE1\xF0\xEE\xE5 "
+                                   "\xF3\xF2\xF0\xEE! \xCA\xE0\xEA \xE4\xE5\xEB\xE0?\r\n\r\n";
+    const LoadResult whole = EncodingLoader::load(dir.write("big.srt", srt));
     ASSERT_EQ(whole.kind, LoadResult::Kind::success);
     EXPECT_EQ(whole.encoding, "windows-1251");
+    EXPECT_TRUE(whole.text.starts_with("1\r\n00:00:01,000 --> 00:00:02,000\r\n# MUSIC #\r\n"));
     EXPECT_TRUE(whole.text.ends_with("Доброе утро! Как дела?\r\n\r\n"));
 
     // windows-1251 leaves 0x98 undefined; it reads as a control character, which no text has.
     const std::string_view tail = "\xC4\xEE\xE1\xF0\xEE\xE5\x98\r\n";
-    EXPECT_EQ(EncodingLoader::load(dir.write("spoiled.srt", cue1251 + std::string(tail))).kind,
+    EXPECT_EQ(EncodingLoader::load(dir.write("spoiled.srt", srt + std::string(tail))).kind,
               LoadResult::Kind::needsHint);
 }
 
