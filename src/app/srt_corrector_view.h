@@ -61,7 +61,7 @@ private:
     void commitOffsetField();
 
     SRTViewModel& m_vm;
-    SubscriptionId m_subscription = 0;
+    Subscription m_subscription;
 
     QGroupBox* m_hintBox = nullptr;
     QComboBox* m_languagePicker = nullptr;

@@ -16,7 +16,6 @@ const std::vector<std::string>& srtExtensions() {
     return extensions;
 }
 
-
 // Writes `value` into `field` and reports whether it changed, so that only real changes notify.
 template <typename T> bool assign(T& field, T value) {
     if (field == value) {
@@ -99,17 +98,18 @@ void SRTViewModel::setDciFormat(DCIFormat value) {
     }
 }
 
-void SRTViewModel::openFile() {
+SRTViewModel::Outcome SRTViewModel::openFile() {
     if (auto url = m_dialogs.chooseFileToOpen(srtExtensions())) {
-        loadFrom(*url);
+        return loadFrom(*url);
     }
+    return Outcome::cancelled;
 }
 
-void SRTViewModel::handleDrop(const std::filesystem::path& url) {
-    loadFrom(url);
+SRTViewModel::Outcome SRTViewModel::handleDrop(const std::filesystem::path& url) {
+    return loadFrom(url);
 }
 
-void SRTViewModel::loadFrom(const std::filesystem::path& url) {
+SRTViewModel::Outcome SRTViewModel::loadFrom(const std::filesystem::path& url) {
     // The retry needs the file even when it could not be decoded, so it is kept first.
     if (assign(m_inputURL, std::optional(url))) {
         m_observers.notify(Field::inputURL);
@@ -120,21 +120,22 @@ void SRTViewModel::loadFrom(const std::filesystem::path& url) {
         setInputText(std::move(result.text));
         setNeedsEncodingHint(false);
         setStatusMessage(std::string(Status::loadedPrefix) + url.filename().string());
-        break;
+        return Outcome::loaded;
     case LoadResult::Kind::needsHint:
         setNeedsEncodingHint(true);
         setStatusMessage(std::string(Status::needsHint));
-        break;
+        return Outcome::needsHint;
     case LoadResult::Kind::fallback: // automatic detection never falls back
     case LoadResult::Kind::failed:
-        setStatusMessage(std::string(Status::readError));
         break;
     }
+    setStatusMessage(std::string(Status::readError));
+    return Outcome::readFailed;
 }
 
-void SRTViewModel::retryWithEncodingHint() {
+SRTViewModel::Outcome SRTViewModel::retryWithEncodingHint() {
     if (!m_inputURL) {
-        return;
+        return Outcome::readFailed;
     }
     LoadResult result = m_decoder.hinted(*m_inputURL, m_selectedLanguage);
     const std::string group(m_selectedLanguage.rawValue());
@@ -143,29 +144,30 @@ void SRTViewModel::retryWithEncodingHint() {
         setInputText(std::move(result.text));
         setNeedsEncodingHint(false);
         setStatusMessage("Loaded with " + group + " encoding.");
-        break;
+        return Outcome::loaded;
     case LoadResult::Kind::fallback:
         setInputText(std::move(result.text));
         setNeedsEncodingHint(false);
         setStatusMessage("⚠️ Could not match encoding for " + group +
                          " — loaded with ISO Latin-1 fallback. Text may be garbled.");
-        break;
+        return Outcome::loadedWithFallback;
     case LoadResult::Kind::needsHint:
     case LoadResult::Kind::failed:
-        setStatusMessage(std::string(Status::stillFailed));
         break;
     }
+    setStatusMessage(std::string(Status::stillFailed));
+    return Outcome::readFailed;
 }
 
-void SRTViewModel::process() {
+SRTViewModel::Outcome SRTViewModel::process() {
     if (m_inputText.empty()) {
         setStatusMessage(std::string(Status::noInput));
-        return;
+        return Outcome::noInput;
     }
     std::vector<Subtitle> cues = SRTParser::parse(m_inputText);
     if (cues.empty()) {
         setStatusMessage(std::string(Status::noSubtitles));
-        return;
+        return Outcome::noSubtitles;
     }
     std::optional<FrameRate> source;
     std::optional<FrameRate> target;
@@ -191,23 +193,25 @@ void SRTViewModel::process() {
     status += m_warnings.empty() ? std::string("No issues")
                                  : std::to_string(m_warnings.size()) + " warning(s)";
     setStatusMessage(std::move(status));
+    return Outcome::processed;
 }
 
-void SRTViewModel::saveFile() {
+SRTViewModel::Outcome SRTViewModel::saveFile() {
     if (m_outputText.empty()) {
         setStatusMessage(std::string(Status::nothingToSave));
-        return;
+        return Outcome::nothingToSave;
     }
     const std::string proposed = m_inputURL ? proposedOutputName(*m_inputURL) : std::string();
     const auto target = m_dialogs.chooseSaveLocation(srtExtensions(), proposed);
     if (!target) {
-        return;
+        return Outcome::cancelled;
     }
     if (const std::error_code error = SafeFileWriter::write(*target, m_outputText)) {
         setStatusMessage(std::string(Status::saveErrorPrefix) + SafeFileWriter::describe(error));
-        return;
+        return Outcome::saveFailed;
     }
     setStatusMessage(std::string(Status::savedPrefix) + target->filename().string());
+    return Outcome::saved;
 }
 
 bool SRTViewModel::acceptsDrop(const std::filesystem::path& url) {
