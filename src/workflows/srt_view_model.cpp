@@ -44,6 +44,14 @@ void SRTViewModel::setInputText(std::string value) {
     }
 }
 
+void SRTViewModel::setInput(LoadResult result) {
+    m_inputRepaired = result.repairedDoubleEncoding;
+    setInputText(std::move(result.text));
+    if (assign(m_inputEncoding, std::move(result.encoding))) {
+        m_observers.notify(Field::inputEncoding);
+    }
+}
+
 void SRTViewModel::setNeedsEncodingHint(bool value) {
     if (assign(m_needsEncodingHint, value)) {
         m_observers.notify(Field::needsEncodingHint);
@@ -117,7 +125,7 @@ SRTViewModel::Outcome SRTViewModel::loadFrom(const std::filesystem::path& url) {
     LoadResult result = m_decoder.automatic(url);
     switch (result.kind) {
     case LoadResult::Kind::success:
-        setInputText(std::move(result.text));
+        setInput(std::move(result));
         setNeedsEncodingHint(false);
         setStatusMessage(std::string(Status::loadedPrefix) + url.filename().string());
         return Outcome::loaded;
@@ -141,12 +149,12 @@ SRTViewModel::Outcome SRTViewModel::retryWithEncodingHint() {
     const std::string group(m_selectedLanguage.rawValue());
     switch (result.kind) {
     case LoadResult::Kind::success:
-        setInputText(std::move(result.text));
+        setInput(std::move(result));
         setNeedsEncodingHint(false);
         setStatusMessage("Loaded with " + group + " encoding.");
         return Outcome::loaded;
     case LoadResult::Kind::fallback:
-        setInputText(std::move(result.text));
+        setInput(std::move(result));
         setNeedsEncodingHint(false);
         setStatusMessage("⚠️ Could not match encoding for " + group +
                          " — loaded with ISO Latin-1 fallback. Text may be garbled.");
@@ -157,6 +165,11 @@ SRTViewModel::Outcome SRTViewModel::retryWithEncodingHint() {
     }
     setStatusMessage(std::string(Status::stillFailed));
     return Outcome::readFailed;
+}
+
+SRTViewModel::Outcome SRTViewModel::decodeWithLanguage(LanguageGroup language) {
+    setSelectedLanguage(language);
+    return retryWithEncodingHint();
 }
 
 SRTViewModel::Outcome SRTViewModel::process() {
@@ -183,6 +196,10 @@ SRTViewModel::Outcome SRTViewModel::process() {
         m_observers.notify(Field::outputText);
     }
     // Warnings have no equality (each has its own id): a new run is a change unless both are empty.
+    if (m_inputRepaired) {
+        result.warnings.insert(result.warnings.begin(),
+                               QCWarning(0, std::string(kRepairedWarning)));
+    }
     const bool warningsChanged = !(m_warnings.empty() && result.warnings.empty());
     m_warnings = std::move(result.warnings);
     if (warningsChanged) {
