@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/report.h"
+#include "encoding/encoding_loader.h"
 #include "workflows/file_dialogs.h"
 #include "workflows/srt_view_model.h"
 
@@ -27,11 +28,22 @@ void applyOptions(const CorrectOptions& options, SRTViewModel& vm) {
     vm.setDciFormat(options.dci);
 }
 
+// Detection, or exactly the encoding the user named.
+SRTViewModel::Decoder decoderFor(const CorrectOptions& options) {
+    SRTViewModel::Decoder decoder;
+    if (!options.encoding.empty()) {
+        decoder.automatic = [name = options.encoding](const fs::path& url) {
+            return EncodingLoader::load(url, name);
+        };
+    }
+    return decoder;
+}
+
 } // namespace
 
 int runCorrect(const CorrectOptions& options, Console& console) {
     ScriptedFileDialogs dialogs;
-    SRTViewModel vm(dialogs);
+    SRTViewModel vm(dialogs, decoderFor(options));
     applyOptions(options, vm);
     // Every status line the window would show, as it changes.
     const Subscription status = vm.subscribe([&](SRTViewModel::Field field) {
@@ -50,6 +62,11 @@ int runCorrect(const CorrectOptions& options, Console& console) {
         } else if (loaded == Outcome::needsHint) {
             console.err << "Name the language of the subtitles with --language GROUP, for "
                            "example --language cyrillic.\n";
+            return kFailed;
+        } else if (loaded == Outcome::readFailed && !options.encoding.empty() &&
+                   fs::is_regular_file(options.input)) {
+            console.err << "The file is not valid " << options.encoding
+                        << ": it holds bytes that encoding does not define.\n";
             return kFailed;
         }
         if (loaded != Outcome::loaded && loaded != Outcome::loadedWithFallback) {
@@ -79,6 +96,7 @@ int runCorrect(const CorrectOptions& options, Console& console) {
         }
         Json report = newReport();
         report["status"] = vm.statusMessage();
+        report["encoding"] = vm.inputEncoding().empty() ? Json(nullptr) : Json(vm.inputEncoding());
         report["entries"] = vm.entryCount();
         report["warnings"] = std::move(warnings);
         if (!writeReport(options.report, report, console) && result == kDone) {

@@ -23,7 +23,8 @@ struct CorrectOptions {
     std::optional<std::pair<FrameRate, FrameRate>> fps;
     DCIFormat dci = DCIFormat::none;
     std::optional<LanguageGroup> language;
-    std::string report; ///< empty: none; "-": standard output
+    std::string encoding; ///< empty: detect; else the one encoding to decode with
+    std::string report;   ///< empty: none; "-": standard output
 };
 
 /// `subrook-cli extract`: every option of the command, as given.
