@@ -134,10 +134,27 @@ void BM_DetectGb18030_10MB(benchmark::State& state) {
     detect(state, "chinese-gb18030.srt", "GB18030");
 }
 
+// The language picker's path: every member of the group weighed, the winner decodes it all.
+void BM_HintCyrillicWindows1251_10MB(benchmark::State& state) {
+    const fs::path file = files().path("russian-1251.srt");
+    const auto size = fs::file_size(file);
+    for (auto _ : state) {
+        subrook::LoadResult result =
+            subrook::EncodingLoader::load(file, subrook::LanguageGroup::cyrillic);
+        if (result.encoding != "windows-1251") {
+            state.SkipWithError("not decoded as expected");
+            break;
+        }
+        benchmark::DoNotOptimize(result.text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 BENCHMARK(BM_DetectWindows1252_10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectUtf8_10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectWindows1251_10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectGb18030_10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HintCyrillicWindows1251_10MB)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

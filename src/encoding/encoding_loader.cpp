@@ -494,23 +494,32 @@ struct Reading {
     Plausibility plausibility;
 };
 
-// The member of `group` whose reading of `bytes` is most plausible; ties go to the earlier
-// member. Nothing when no member decodes the bytes.
-std::optional<Reading> bestReading(std::string_view bytes, LanguageGroup group) {
-    std::optional<Reading> best;
+// The members of `group` that decode `bytes`, the most plausible reading first; ties keep the
+// order of the group's list.
+std::vector<Reading> rankedReadings(std::string_view bytes, LanguageGroup group) {
+    std::vector<Reading> readings;
     for (const std::string& name : group.encodings()) {
         const Codec& codec = codecFor(name);
-        std::optional<std::string> text = decodeAs(bytes, codec);
-        if (!text)
-            continue;
-        const Plausibility p = assessText(*text, group);
-        const bool better =
-            !best || (p.plausible && !best->plausibility.plausible) ||
-            (p.plausible == best->plausibility.plausible && p.score > best->plausibility.score);
-        if (better)
-            best = Reading{&codec, std::move(*text), p};
+        if (std::optional<std::string> text = decodeAs(bytes, codec)) {
+            const Plausibility p = assessText(*text, group);
+            readings.push_back(Reading{&codec, std::move(*text), p});
+        }
     }
-    return best;
+    std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
+        if (a.plausibility.plausible != b.plausibility.plausible)
+            return a.plausibility.plausible;
+        return a.plausibility.score > b.plausibility.score;
+    });
+    return readings;
+}
+
+// The member of `group` whose reading of `bytes` is most plausible. Nothing when no member
+// decodes the bytes.
+std::optional<Reading> bestReading(std::string_view bytes, LanguageGroup group) {
+    std::vector<Reading> readings = rankedReadings(bytes, group);
+    if (readings.empty())
+        return std::nullopt;
+    return std::move(readings.front());
 }
 
 // Detection judges a large file by a sample; the chosen encoding then decodes it all. The
@@ -692,8 +701,19 @@ LoadResult EncodingLoader::decode(std::string_view bytes) {
 
 LoadResult EncodingLoader::decode(std::string_view bytes, LanguageGroup hint) {
     try {
-        if (std::optional<Reading> best = bestReading(bytes, hint))
-            return LoadResult::success(std::move(best->text), std::string(best->codec->name));
+        if (bytes.size() <= kSampleBytes) {
+            if (std::optional<Reading> best = bestReading(bytes, hint))
+                return LoadResult::success(std::move(best->text), std::string(best->codec->name));
+        } else {
+            // Members ranked on a sample; the first that decodes the whole file wins.
+            const std::string sample = sampleOf(bytes);
+            const std::vector<Reading> ranked = rankedReadings(
+                sample.empty() ? bytes.substr(0, kSampleBytes) : std::string_view(sample), hint);
+            for (const Reading& reading : ranked) {
+                if (std::optional<std::string> text = decodeAs(bytes, *reading.codec))
+                    return LoadResult::success(std::move(*text), std::string(reading.codec->name));
+            }
+        }
         if (std::optional<std::string> text = convert(bytes, "ISO-8859-1"))
             return LoadResult::fallback(std::move(*text));
         return LoadResult::failed();

@@ -407,6 +407,11 @@ TEST_F(EncodingLoaderTest, LargeFileIsJudgedByItsDialogueAndDecodedWhole) {
     EXPECT_TRUE(whole.text.starts_with("1\r\n00:00:01,000 --> 00:00:02,000\r\n# MUSIC #\r\n"));
     EXPECT_TRUE(whole.text.ends_with("Доброе утро! Как дела?\r\n\r\n"));
 
+    const LoadResult hinted = EncodingLoader::decode(srt, LanguageGroup::cyrillic);
+    ASSERT_EQ(hinted.kind, LoadResult::Kind::success);
+    EXPECT_EQ(hinted.encoding, "windows-1251");
+    EXPECT_EQ(hinted.text, whole.text);
+
     // windows-1251 leaves 0x98 undefined; it reads as a control character, which no text has.
     const std::string_view tail = "\xC4\xEE\xE1\xF0\xEE\xE5\x98\r\n";
     EXPECT_EQ(EncodingLoader::load(dir.write("spoiled.srt", srt + std::string(tail))).kind,
