@@ -28,6 +28,11 @@ struct Dialogue {
 };
 
 constexpr Dialogue kDialogues[] = {
+    // Nothing beyond ASCII but the punctuation a word processor puts in.
+    {"English",
+     LanguageGroup::western,
+     {"“Where were you last night?” — “Out.”", "You said you’d call… I waited until midnight.",
+      "I know. It won’t happen again, I promise.", "That’s what you said last time."}},
     {"French",
      LanguageGroup::western,
      {"Où étais-tu hier soir ? Je t'ai attendu jusqu'à minuit.",
@@ -242,6 +247,7 @@ struct ScriptCase {
 // Measured with the detector and plausibility rules of this program; a case may move from
 // `asks` to `right`, never to garbled text.
 constexpr ScriptCase kScriptCases[] = {
+    {"English", "windows-1252", Auto::right, "windows-1252"},
     {"French", "windows-1252", Auto::right, "windows-1252"},
     {"German", "windows-1252", Auto::right, "windows-1252"},
     {"German", "ISO-8859-1", Auto::right, "windows-1252"},
