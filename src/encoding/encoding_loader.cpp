@@ -559,12 +559,20 @@ LoadResult decodeLegacy(std::string_view bytes) {
     // Hungarian windows-1250 file reads as Western with "õ" for "ő", but better as Hungarian.
     if (vote && !(*vote == LanguageGroup::western)) {
         std::optional<Reading> other = bestReading(sample, *vote);
-        // On a tie the detector's vote decides, for it has seen which letters follow which:
-        // Latvian windows-1257 reads letter for letter as Western text ("Labrît").
-        if (other && other->plausibility.plausible &&
-            (!western || (other->text != western->text &&
-                          other->plausibility.score >= western->plausibility.score)))
-            chosen = std::move(other);
+        // Equally good readings happen on short files. The one that makes letters of more of
+        // the bytes wins ("naïve café ÿ" over "naďve café ˙"): bytes beyond ASCII in subtitles
+        // are letters far more often than symbols. Otherwise neither can be trusted and the
+        // user is asked: Polish "Dziękuję" reads as Western "Dziêkujê", and one detector takes
+        // Czech "Dobrý den." for Vietnamese "Dobrư den.".
+        if (other && other->plausibility.plausible) {
+            const bool tie = western && other->plausibility.score == western->plausibility.score;
+            if (!western || other->plausibility.score > western->plausibility.score ||
+                (tie && other->plausibility.letters > western->plausibility.letters))
+                chosen = std::move(other);
+            else if (tie && other->plausibility.letters == western->plausibility.letters &&
+                     other->text != western->text)
+                return LoadResult::needsHint();
+        }
     }
     if (!chosen)
         chosen = std::move(western);

@@ -248,12 +248,14 @@ bool joinsLetters(char32_t c) {
 enum class Kind : std::uint8_t { space, letter, mark, digit, punctuation, symbol };
 
 struct Counts {
-    std::size_t letters = 0;          // beyond ASCII, excluding the script-neutral ones
-    std::size_t inScript = 0;         // of those, in the group's script
-    std::size_t badChars = 0;         // C1 and other controls, U+FFFD, unassigned, private use
-    std::size_t intruders = 0;        // symbols touching letters, other marks inside words
-    std::size_t caseWords = 0;        // words with a capital after a small letter
-    std::size_t sigmaErrors = 0;      // σ at the end of a word, ς inside one
+    std::size_t letters = 0;     // beyond ASCII, excluding the script-neutral ones
+    std::size_t inScript = 0;    // of those, in the group's script
+    std::size_t badChars = 0;    // C1 and other controls, U+FFFD, unassigned, private use
+    std::size_t intruders = 0;   // symbols touching letters, other marks inside words
+    std::size_t caseWords = 0;   // words with a capital after a small letter
+    std::size_t sigmaErrors = 0; // σ at the end of a word, ς inside one
+    std::size_t kana = 0;
+    std::size_t hangul = 0;
     std::size_t wordsBeyondAscii = 0; // words with a letter beyond ASCII
     std::size_t lettersInThoseWords = 0;
     std::size_t longGreekWords = 0;
@@ -395,8 +397,15 @@ private:
         const auto low = static_cast<char32_t>(u_tolower(uc));
         if (!inGroupScript(script, m_group))
             return;
+        // Half-width katakana belong to 1980s terminals, not subtitles; they are what Chinese
+        // GBK bytes become when read as Shift_JIS ("谢谢。" as "ﾐｻﾐｻ｡｣").
+        if (m_group == LanguageGroup::japanese && c >= 0xFF61 && c <= 0xFF9F)
+            return;
         ++m_counts.inScript;
         m_wordHasScriptLetter = true;
+        m_counts.kana +=
+            static_cast<std::size_t>(script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA);
+        m_counts.hangul += static_cast<std::size_t>(script == USCRIPT_HANGUL);
         if (usesAlphabets(m_group)) {
             const AlphabetMask mask = low < kAlphabetTableEnd ? alphabetTable()[low] : 0;
             const AlphabetMask hits = mask & m_alphabets;
@@ -526,6 +535,12 @@ Plausibility assessText(std::string_view text, LanguageGroup group) {
         group == LanguageGroup::chineseS || group == LanguageGroup::chineseT;
     if (!shortWordsNormal && c.wordsBeyondAscii >= 5 &&
         c.lettersInThoseWords < 3 * c.wordsBeyondAscii)
+        result.plausible = false;
+    // Japanese sentences are half kana or more, Korean ones nearly all Hangul; Chinese GBK bytes
+    // read as EUC-JP give kanji alone ("谢谢" as "仍仍").
+    if (group == LanguageGroup::japanese && c.kana * 5 < c.inScript)
+        result.plausible = false;
+    if (group == LanguageGroup::korean && c.hangul * 2 < c.inScript)
         result.plausible = false;
     // Modern Greek puts an accent on nearly every word of more than one syllable; a Hebrew
     // letter table read as Greek gives runs of plain letters ("αβγ δεζη").

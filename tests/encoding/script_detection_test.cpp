@@ -330,6 +330,52 @@ TEST(ScriptDetection, EveryScriptInEveryEncodingOfItsGroup) {
     }
 }
 
+// One cue of a word or two: too little for statistics, so detection often asks, but what it
+// takes must be right. Each case was garbled by an earlier rule: Polish read as Western
+// ("Dziêkujê"), Czech as Vietnamese ("Dobrư den."), Chinese as Japanese ("ﾐｻﾐｻ", "仍仍").
+TEST(ScriptDetection, ShortFilesGiveTheRightTextOrAsk) {
+    const struct {
+        std::string_view line;
+        const char* encoding;
+        LanguageGroup group;
+        Auto automatic;
+    } cases[] = {
+        {"Да.", "windows-1251", LanguageGroup::cyrillic, Auto::right},
+        {"Ну и что?", "windows-1251", LanguageGroup::cyrillic, Auto::right},
+        {"Ευχαριστώ!", "windows-1253", LanguageGroup::greek, Auto::right},
+        {"Dobrý den.", "windows-1250", LanguageGroup::central, Auto::asks},
+        {"Dziękuję.", "windows-1250", LanguageGroup::central, Auto::asks},
+        {"Köszönöm.", "windows-1250", LanguageGroup::central, Auto::right},
+        {"Teşekkürler.", "windows-1254", LanguageGroup::turkish, Auto::right},
+        {"Ačiū.", "windows-1257", LanguageGroup::baltic, Auto::asks},
+        {"תודה.", "windows-1255", LanguageGroup::hebrew, Auto::right},
+        {"شكرا.", "windows-1256", LanguageGroup::arabic, Auto::asks},
+        {"ありがとう。", "Shift_JIS", LanguageGroup::japanese, Auto::right},
+        {"감사합니다.", "EUC-KR", LanguageGroup::korean, Auto::right},
+        {"谢谢。", "GB18030", LanguageGroup::chineseS, Auto::asks},
+        {"謝謝。", "Big5", LanguageGroup::chineseT, Auto::asks},
+        {"ขอบคุณ", "windows-874", LanguageGroup::thai, Auto::right},
+        {"Cảm ơn.", "windows-1258", LanguageGroup::vietnamese, Auto::right},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " in " + c.encoding);
+        const std::string text =
+            "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + std::string(c.line) + "\r\n";
+        const std::string bytes = encodeAs(text, c.encoding);
+        const LoadResult automatic = EncodingLoader::decode(bytes);
+        ASSERT_TRUE(automatic.kind == LoadResult::Kind::success ||
+                    automatic.kind == LoadResult::Kind::needsHint);
+        if (automatic.kind == LoadResult::Kind::success) {
+            EXPECT_EQ(automatic.text, text) << "garbled text reported as success";
+        }
+        EXPECT_EQ(automatic.kind == LoadResult::Kind::success ? Auto::right : Auto::asks,
+                  c.automatic);
+        const LoadResult hinted = EncodingLoader::decode(bytes, c.group);
+        ASSERT_EQ(hinted.kind, LoadResult::Kind::success);
+        EXPECT_EQ(hinted.text, text);
+    }
+}
+
 // Every encoding of every group is covered by the table above.
 TEST(ScriptDetection, TableCoversEveryMemberOfEveryGroup) {
     for (LanguageGroup g : LanguageGroup::allCases()) {
