@@ -489,6 +489,7 @@ bool hasC1Control(std::string_view text) {
 }
 
 struct Reading {
+    LanguageGroup group = LanguageGroup::western;
     const Codec* codec = nullptr;
     std::string text;
     Plausibility plausibility;
@@ -502,7 +503,7 @@ std::vector<Reading> rankedReadings(std::string_view bytes, LanguageGroup group)
         const Codec& codec = codecFor(name);
         if (std::optional<std::string> text = decodeAs(bytes, codec)) {
             const Plausibility p = assessText(*text, group);
-            readings.push_back(Reading{&codec, std::move(*text), p});
+            readings.push_back(Reading{group, &codec, std::move(*text), p});
         }
     }
     std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
@@ -543,6 +544,47 @@ std::string sampleOf(std::string_view bytes) {
     return sample;
 }
 
+bool isLatinSingleByteGroup(LanguageGroup group) {
+    switch (group.kind()) {
+    case LanguageGroup::western:
+    case LanguageGroup::central:
+    case LanguageGroup::turkish:
+    case LanguageGroup::baltic:
+    case LanguageGroup::vietnamese:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Under this many letters beyond ASCII, alphabets cannot tell the Latin code pages apart: a
+// line or two reads well in several of them (Latvian "Vēl ne" is Czech-looking "Všl ne" in
+// IBM852, Lithuanian "Paskubėk" Latvian-looking "Paskubģk" in windows-1257), and detectors
+// vote wrongly on them. Whole dialogues have more letters and a clear winner.
+constexpr std::size_t kFewLetters = 16;
+
+// Whether a text of few letters reads as well, and differently, in another Latin code page.
+bool readsAnotherWayAsWell(std::string_view sample, const Reading& chosen,
+                           std::optional<LanguageGroup> vote) {
+    if (chosen.plausibility.letters >= kFewLetters || !isLatinSingleByteGroup(chosen.group))
+        return false;
+    const auto rivals = [&](const Reading& r) {
+        return r.codec != chosen.codec && r.plausibility.plausible && r.text != chosen.text &&
+               (r.plausibility.score > chosen.plausibility.score ||
+                (r.plausibility.score == chosen.plausibility.score &&
+                 r.plausibility.letters >= chosen.plausibility.letters));
+    };
+    for (LanguageGroup g : LanguageGroup::allCases()) {
+        if (!isLatinSingleByteGroup(g) || (vote && g == *vote && !(g == chosen.group)))
+            continue;
+        for (const Reading& r : rankedReadings(sample, g)) {
+            if (rivals(r))
+                return true;
+        }
+    }
+    return false;
+}
+
 LoadResult decodeLegacy(std::string_view bytes) {
     const bool whole = bytes.size() <= kSampleBytes;
     const std::string sampled = whole ? std::string() : sampleOf(bytes);
@@ -576,7 +618,7 @@ LoadResult decodeLegacy(std::string_view bytes) {
     }
     if (!chosen)
         chosen = std::move(western);
-    if (!chosen)
+    if (!chosen || readsAnotherWayAsWell(sample, *chosen, vote))
         return LoadResult::needsHint();
     if (whole)
         return LoadResult::success(std::move(chosen->text), std::string(chosen->codec->name));

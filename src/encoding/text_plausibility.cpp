@@ -326,6 +326,9 @@ private:
         case U_DECIMAL_DIGIT_NUMBER:
             return Kind::digit;
         case U_SPACE_SEPARATOR:
+            // The no-break space belongs before "?" or after "«", never between two letters:
+            // Hungarian "á" in IBM852 is 0xA0, and "Bocsáss" reads as "Bocs ss".
+            return c == 0xA0 ? Kind::punctuation : Kind::space;
         case U_LINE_SEPARATOR:
         case U_PARAGRAPH_SEPARATOR:
             return Kind::space;
@@ -384,6 +387,10 @@ private:
         if (m_group == LanguageGroup::western && m_lastWasCedilla && !isBackVowel(c))
             ++m_counts.intruders;
         m_lastWasCedilla = c == U'ç' || c == U'Ç';
+        // Icelandic "þ" begins words ("það", "þú"); Turkish "ş" read as windows-1252 stands
+        // anywhere ("beþ").
+        if (m_group == LanguageGroup::western && (c == U'þ' || c == U'Þ') && m_wordLetters > 1)
+            ++m_counts.intruders;
         if (c < 0x80) {
             m_wordHasAsciiLetter = true;
             return;
