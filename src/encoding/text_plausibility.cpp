@@ -248,12 +248,13 @@ bool joinsLetters(char32_t c) {
 enum class Kind : std::uint8_t { space, letter, mark, digit, punctuation, symbol };
 
 struct Counts {
-    std::size_t letters = 0;     // beyond ASCII, excluding the script-neutral ones
-    std::size_t inScript = 0;    // of those, in the group's script
-    std::size_t badChars = 0;    // C1 and other controls, U+FFFD, unassigned, private use
-    std::size_t intruders = 0;   // symbols touching letters, other marks inside words
-    std::size_t caseWords = 0;   // words with a capital after a small letter
-    std::size_t sigmaErrors = 0; // σ at the end of a word, ς inside one
+    std::size_t letters = 0;        // beyond ASCII, excluding the script-neutral ones
+    std::size_t inScript = 0;       // of those, in the group's script
+    std::size_t badChars = 0;       // C1 and other controls, U+FFFD, unassigned, private use
+    std::size_t intruders = 0;      // symbols touching letters, other marks inside words
+    std::size_t caseWords = 0;      // words with a capital after a small letter
+    std::size_t sigmaErrors = 0;    // σ at the end of a word, ς inside one
+    std::size_t vietnameseOnly = 0; // letters with tone marks, ơ, ư, đ
     std::size_t kana = 0;
     std::size_t hangul = 0;
     std::size_t wordsBeyondAscii = 0; // words with a letter beyond ASCII
@@ -423,6 +424,8 @@ private:
         } else if (m_group == LanguageGroup::vietnamese) {
             if (!isVietnameseLetter(low))
                 --m_counts.inScript;
+            m_counts.vietnameseOnly += static_cast<std::size_t>(
+                (low >= 0x1EA0 && low <= 0x1EF9) || low == U'ơ' || low == U'ư' || low == U'đ');
         } else if (m_group == LanguageGroup::greek) {
             ++m_greekLetters;
             m_greekAccent = m_greekAccent || isTonos(low);
@@ -548,6 +551,10 @@ Plausibility assessText(std::string_view text, LanguageGroup group) {
     if (group == LanguageGroup::japanese && c.kana * 5 < c.inScript)
         result.plausible = false;
     if (group == LanguageGroup::korean && c.hangul * 2 < c.inScript)
+        result.plausible = false;
+    // Vietnamese marks its tones: a good share of its letters beyond ASCII exist in no other
+    // language. Portuguese "Não … você" read as windows-1258 is "Năo … você", without one.
+    if (group == LanguageGroup::vietnamese && c.vietnameseOnly * 4 < c.letters)
         result.plausible = false;
     // Modern Greek puts an accent on nearly every word of more than one syllable; a Hebrew
     // letter table read as Greek gives runs of plain letters ("αβγ δεζη").
