@@ -3,12 +3,14 @@
 // Properties: automatic detection of a readable file ends in success or needsHint (never
 // failed, never fallback) and its text is valid UTF-8; bytes that are already valid UTF-8 without
 // NUL bytes (which mark unmarked UTF-16), a byte-order mark or U+FFFD come back exactly as they
-// are. The hinted path (group chosen by the
-// first byte) ends in success or fallback with valid UTF-8.
+// are, or repaired when they were encoded twice. The hinted path (group chosen by the first byte)
+// ends in success or fallback with valid UTF-8.
 
 #include "encoding/encoding_loader.h"
 #include "fuzz_support.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 using namespace subrook;
@@ -48,8 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fuzz::isValidUtf8(bytes) && bytes.find('\0') == std::string_view::npos &&
         !bytes.starts_with("\xEF\xBB\xBF") &&
         bytes.find("\xEF\xBF\xBD") == std::string_view::npos) {
-        check(automatic.kind == LoadResult::Kind::success && automatic.text == bytes,
-              "valid UTF-8 is read as UTF-8, byte for byte");
+        const std::optional<std::string> repaired = EncodingLoader::repairDoubleEncoding(bytes);
+        check(automatic.kind == LoadResult::Kind::success &&
+                  automatic.text == repaired.value_or(std::string(bytes)) &&
+                  automatic.repairedDoubleEncoding == repaired.has_value(),
+              "valid UTF-8 is read as UTF-8, byte for byte unless it was encoded twice");
+    }
+    if (automatic.kind == LoadResult::Kind::success) {
+        check(!automatic.encoding.empty(), "a decoded text names its encoding");
+        // Detection never takes a reading with the control characters of undefined bytes.
+        if (!automatic.encoding.starts_with("UTF-")) {
+            const std::string& text = automatic.text;
+            for (auto pos = text.find('\xC2'); pos != std::string::npos && pos + 1 < text.size();
+                 pos = text.find('\xC2', pos + 1)) {
+                const auto next = static_cast<unsigned char>(text[pos + 1]);
+                check(next < 0x80 || next > 0x9F, "no C1 control in a legacy reading",
+                      automatic.encoding);
+            }
+        }
     }
 
     const auto& groups = LanguageGroup::allCases();

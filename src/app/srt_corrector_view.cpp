@@ -360,6 +360,9 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     case F::needsEncodingHint:
         m_hintBox->setVisible(m_vm.needsEncodingHint());
         break;
+    case F::inputEncoding:
+        // Not shown yet: the label beside the input pane comes with the window's picker.
+        break;
     case F::selectedLanguage: {
         const QSignalBlocker block(m_languagePicker);
         m_languagePicker->setCurrentIndex(

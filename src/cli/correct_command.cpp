@@ -5,6 +5,7 @@
 #include "cli/ordered_runner.h"
 #include "cli/report.h"
 #include "cli/standard_input.h"
+#include "encoding/encoding_loader.h"
 #include "workflows/file_dialogs.h"
 #include "workflows/srt_view_model.h"
 
@@ -41,6 +42,26 @@ void applyOptions(const CorrectOptions& options, SRTViewModel& vm) {
     vm.setProfile(options.profile);
 }
 
+// Detection, or exactly the encoding the user named. `stand` is read in place of the input
+// when set (standard input, saved to a file first).
+SRTViewModel::Decoder decoderFor(const CorrectOptions& options,
+                                 const std::optional<fs::path>& stand = std::nullopt) {
+    SRTViewModel::Decoder decoder;
+    if (!options.encoding.empty()) {
+        decoder.automatic = [name = options.encoding, stand](const fs::path& url) {
+            return EncodingLoader::load(stand ? *stand : url, name);
+        };
+    } else if (stand) {
+        decoder.automatic = [file = *stand](const fs::path&) { return EncodingLoader::load(file); };
+    }
+    if (stand) {
+        decoder.hinted = [file = *stand](const fs::path&, LanguageGroup hint) {
+            return EncodingLoader::load(file, hint);
+        };
+    }
+    return decoder;
+}
+
 // Loads, corrects and saves one file; `destination` empty or "-" writes `out`. Every status the
 // window would show goes to `status` as it changes.
 struct FileJob {
@@ -48,7 +69,8 @@ struct FileJob {
     ScriptedFileDialogs dialogs;
     SRTViewModel vm;
     bool neededHint = false;
-    std::string fallbackStatus; // the warning of a fallback decoding
+    std::string encodingRefusal; // the named encoding does not fit the file's bytes
+    std::string fallbackStatus;  // the warning of a fallback decoding
     std::string processStatus;
 
     FileJob(const CorrectOptions& options, SRTViewModel::Decoder decoder)
@@ -65,6 +87,11 @@ struct FileJob {
             }
         } else if (loaded == Outcome::needsHint) {
             neededHint = true;
+            return false;
+        } else if (loaded == Outcome::readFailed && !options.encoding.empty() &&
+                   fs::is_regular_file(input)) {
+            encodingRefusal = "The file is not valid " + options.encoding +
+                              ": it holds bytes that encoding does not define.";
             return false;
         }
         if (loaded != Outcome::loaded && loaded != Outcome::loadedWithFallback) {
@@ -96,19 +123,9 @@ struct FileJob {
     }
 };
 
-// The decoder for standard input: whatever the name, the bytes saved from it.
-SRTViewModel::Decoder decoderFor(const fs::path& file) {
-    SRTViewModel::Decoder decoder;
-    decoder.automatic = [file](const fs::path&) { return EncodingLoader::load(file); };
-    decoder.hinted = [file](const fs::path&, LanguageGroup hint) {
-        return EncodingLoader::load(file, hint);
-    };
-    return decoder;
-}
-
 int runSingle(const CorrectOptions& options, const std::string& input, Console& console) {
     std::optional<StandardInputFile> standardInput;
-    SRTViewModel::Decoder decoder;
+    std::optional<fs::path> stand;
     fs::path source(input);
     if (input == "-") {
         standardInput.emplace(console.in);
@@ -117,7 +134,7 @@ int runSingle(const CorrectOptions& options, const std::string& input, Console& 
                         << '\n';
             return kFailed;
         }
-        decoder = decoderFor(standardInput->path());
+        stand = standardInput->path();
         source = kStandardInputName;
     }
 
@@ -137,7 +154,7 @@ int runSingle(const CorrectOptions& options, const std::string& input, Console& 
         }
     }
 
-    FileJob job(options, std::move(decoder));
+    FileJob job(options, decoderFor(options, stand));
     const Subscription status = job.vm.subscribe([&](SRTViewModel::Field field) {
         if (field == SRTViewModel::Field::statusMessage) {
             console.err << job.vm.statusMessage() << '\n' << std::flush;
@@ -147,10 +164,15 @@ int runSingle(const CorrectOptions& options, const std::string& input, Console& 
     if (job.neededHint) {
         console.err << kLanguageAdvice;
     }
+    if (!job.encodingRefusal.empty()) {
+        console.err << job.encodingRefusal << '\n';
+    }
 
     if (!options.report.empty()) {
         Json report = newReport();
         report["status"] = job.vm.statusMessage();
+        report["encoding"] =
+            job.vm.inputEncoding().empty() ? Json(nullptr) : Json(job.vm.inputEncoding());
         report["entries"] = job.vm.entryCount();
         report["profile"] = job.vm.profile().name;
         report["warnings"] = job.warningsJson();
@@ -190,7 +212,7 @@ FileResult correctInBatch(const CorrectOptions& options, const BatchInput& input
         result.line = result.status = input.folderError;
         return result;
     }
-    FileJob job(options, SRTViewModel::Decoder{});
+    FileJob job(options, decoderFor(options));
     std::error_code ec;
     fs::create_directories(output.parent_path(), ec); // a failure shows in the save's status
     std::ostringstream unused;                        // a batch never writes standard output
@@ -205,7 +227,7 @@ FileResult correctInBatch(const CorrectOptions& options, const BatchInput& input
         result.warnings = job.vm.warnings();
         result.output = output.string();
     } else {
-        result.line = result.status;
+        result.line = job.encodingRefusal.empty() ? result.status : job.encodingRefusal;
     }
     return result;
 }

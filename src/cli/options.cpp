@@ -2,6 +2,7 @@
 
 #include "cli/cli.h"
 #include "core/text.h"
+#include "encoding/encoding_loader.h"
 #include "engine/qc_profile_file.h"
 
 #include <CLI/CLI.hpp>
@@ -15,22 +16,6 @@
 namespace subrook::cli {
 namespace {
 
-// The names the code gives the groups; scripts may prefer them to display names with spaces.
-constexpr std::array<std::pair<std::string_view, LanguageGroup::Case>, 12> kLanguageCaseNames{{
-    {"western", LanguageGroup::western},
-    {"central", LanguageGroup::central},
-    {"cyrillic", LanguageGroup::cyrillic},
-    {"greek", LanguageGroup::greek},
-    {"turkish", LanguageGroup::turkish},
-    {"hebrew", LanguageGroup::hebrew},
-    {"arabic", LanguageGroup::arabic},
-    {"baltic", LanguageGroup::baltic},
-    {"japanese", LanguageGroup::japanese},
-    {"korean", LanguageGroup::korean},
-    {"chineseS", LanguageGroup::chineseS},
-    {"chineseT", LanguageGroup::chineseT},
-}};
-
 constexpr std::array<std::pair<std::string_view, DCIFormat::Case>, 4> kDciNames{{
     {"none", DCIFormat::none},
     {"full", DCIFormat::full},
@@ -40,9 +25,9 @@ constexpr std::array<std::pair<std::string_view, DCIFormat::Case>, 4> kDciNames{
 
 std::string languageChoices() {
     std::string text;
-    for (const auto& [name, group] : kLanguageCaseNames) {
-        text += (text.empty() ? "" : ", ") + std::string(name) + " (\"" +
-                std::string(LanguageGroup(group).rawValue()) + "\")";
+    for (LanguageGroup group : LanguageGroup::allCases()) {
+        text += (text.empty() ? "" : ", ") + std::string(group.caseName()) + " (\"" +
+                std::string(group.rawValue()) + "\")";
     }
     return text;
 }
@@ -116,9 +101,10 @@ std::optional<LanguageGroup> parseLanguage(std::string_view text) {
             return group;
         }
     }
-    for (const auto& [name, group] : kLanguageCaseNames) {
-        if (equalsIgnoringAsciiCase(text, name)) {
-            return LanguageGroup(group);
+    // The names the code gives the groups; scripts may prefer them to display names with spaces.
+    for (LanguageGroup group : LanguageGroup::allCases()) {
+        if (equalsIgnoringAsciiCase(text, group.caseName())) {
+            return group;
         }
     }
     return std::nullopt;
@@ -215,17 +201,35 @@ ParsedCommand parseArguments(const std::vector<std::string>& args, Console& cons
                                       : "expected none, full, flat or scope (got \"" + text + "\")";
             },
             "DCI format"));
-    correctCmd
-        ->add_option("--language", language,
-                     "Decode with the encodings of this language group instead of detecting")
-        ->type_name("GROUP")
-        ->check(check(
-            [](std::string& text) {
-                return parseLanguage(text)
-                           ? std::string()
-                           : "unknown language group \"" + text + "\"; one of " + languageChoices();
-            },
-            "language group"));
+    CLI::Option* languageOption =
+        correctCmd
+            ->add_option("--language", language,
+                         "Decode with the encodings of this language group instead of detecting")
+            ->type_name("GROUP")
+            ->check(check(
+                [](std::string& text) {
+                    return parseLanguage(text) ? std::string()
+                                               : "unknown language group \"" + text +
+                                                     "\"; one of " + languageChoices();
+                },
+                "language group"));
+    CLI::Option* encodingOption =
+        correctCmd
+            ->add_option("--encoding", correct.encoding,
+                         "Decode with exactly this encoding (windows-1251, KOI8-R, Shift_JIS, "
+                         "UTF-16LE, …) instead of detecting")
+            ->type_name("NAME")
+            ->check(check(
+                [](std::string& text) {
+                    return EncodingLoader::isKnownEncoding(text)
+                               ? std::string()
+                               : "unknown encoding \"" + text +
+                                     "\"; for example windows-1251, KOI8-R, ISO-8859-2, "
+                                     "Shift_JIS, GB18030, Big5, UTF-8";
+                },
+                "encoding"));
+    // One way of decoding at a time.
+    encodingOption->excludes(languageOption);
     correctCmd
         ->add_option("--profile", profile,
                      "Check and correct to a QC profile: standard (default), dcp, streaming, one "

@@ -7,25 +7,28 @@ namespace subrook {
 namespace {
 
 struct GroupEntry {
+    std::string_view caseName;
     std::string_view name;
-    // ICU converter names (IANA charset names ICU resolves), in the order tried.
-    std::array<const char*, 2> encodings;
+    // Customary names, in the order ties are broken; the loader binds them to converters.
+    std::array<const char*, 5> encodings;
 };
 
 // Indexed by LanguageGroup::Case; the order is the picker's.
-constexpr std::array<GroupEntry, 12> kGroups{{
-    {"Western European", {"windows-1252", "ISO-8859-1"}},
-    {"Central European", {"IBM852", "ISO-8859-2"}},
-    {"Cyrillic", {"IBM866", "windows-1251"}},
-    {"Greek", {"windows-1253", nullptr}},
-    {"Turkish", {"ISO-8859-9", nullptr}},
-    {"Hebrew", {"windows-1255", nullptr}},
-    {"Arabic", {"windows-1256", nullptr}},
-    {"Baltic", {"ISO-8859-4", nullptr}},
-    {"Japanese", {"Shift_JIS", "EUC-JP"}},
-    {"Korean", {"EUC-KR", nullptr}},
-    {"Chinese (Simplified)", {"GB18030", nullptr}},
-    {"Chinese (Traditional)", {"Big5", nullptr}},
+constexpr std::array<GroupEntry, 14> kGroups{{
+    {"western", "Western European", {"windows-1252", "ISO-8859-1"}},
+    {"central", "Central European", {"windows-1250", "ISO-8859-2", "IBM852"}},
+    {"cyrillic", "Cyrillic", {"windows-1251", "KOI8-R", "KOI8-U", "IBM866", "ISO-8859-5"}},
+    {"greek", "Greek", {"windows-1253", "ISO-8859-7"}},
+    {"turkish", "Turkish", {"windows-1254", "ISO-8859-9"}},
+    {"hebrew", "Hebrew", {"windows-1255", "ISO-8859-8"}},
+    {"arabic", "Arabic", {"windows-1256", "ISO-8859-6"}},
+    {"baltic", "Baltic", {"windows-1257", "ISO-8859-13", "ISO-8859-4"}},
+    {"japanese", "Japanese", {"Shift_JIS", "EUC-JP"}},
+    {"korean", "Korean", {"EUC-KR"}},
+    {"chineseS", "Chinese (Simplified)", {"GB18030"}},
+    {"chineseT", "Chinese (Traditional)", {"Big5"}},
+    {"thai", "Thai", {"windows-874"}},
+    {"vietnamese", "Vietnamese", {"windows-1258"}},
 }};
 
 const GroupEntry& entry(LanguageGroup::Case c) {
@@ -36,10 +39,10 @@ const GroupEntry& entry(LanguageGroup::Case c) {
 
 } // namespace
 
-const std::array<LanguageGroup, 12>& LanguageGroup::allCases() {
-    static constexpr std::array<LanguageGroup, 12> kAll{western,  central, cyrillic, greek,
-                                                        turkish,  hebrew,  arabic,   baltic,
-                                                        japanese, korean,  chineseS, chineseT};
+const std::array<LanguageGroup, 14>& LanguageGroup::allCases() {
+    static constexpr std::array<LanguageGroup, 14> kAll{
+        western, central,  cyrillic, greek,    turkish,  hebrew, arabic,
+        baltic,  japanese, korean,   chineseS, chineseT, thai,   vietnamese};
     return kAll;
 }
 
@@ -53,6 +56,10 @@ std::optional<LanguageGroup> LanguageGroup::fromRawValue(std::string_view raw) {
 
 std::string_view LanguageGroup::rawValue() const {
     return entry(m_case).name;
+}
+
+std::string_view LanguageGroup::caseName() const {
+    return entry(m_case).caseName;
 }
 
 std::vector<std::string> LanguageGroup::encodings() const {

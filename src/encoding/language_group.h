@@ -27,20 +27,26 @@ public:
         japanese,
         korean,
         chineseS,
-        chineseT
+        chineseT,
+        thai,
+        vietnamese
     };
 
     constexpr LanguageGroup(Case c) : m_case(c) {}
 
-    /// All twelve groups in picker order.
-    static const std::array<LanguageGroup, 12>& allCases();
+    /// All fourteen groups in picker order.
+    static const std::array<LanguageGroup, 14>& allCases();
     /// The group whose display name is exactly `raw`, or nothing.
     static std::optional<LanguageGroup> fromRawValue(std::string_view raw);
 
     Case kind() const { return m_case; }
     std::string_view rawValue() const;
     std::string_view id() const { return rawValue(); }
-    /// The group's encodings (ICU converter names) in the order tried; never empty.
+    /// The case name (`cyrillic`, `chineseS`, …), as the command line accepts it.
+    std::string_view caseName() const;
+    /// The group's encodings by their customary names ("windows-1251", "KOI8-R", …), the most
+    /// widespread first: ties between members that read the bytes alike go to the earlier one.
+    /// Never empty.
     std::vector<std::string> encodings() const;
 
     friend constexpr bool operator==(LanguageGroup a, LanguageGroup b) {

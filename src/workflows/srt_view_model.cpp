@@ -46,6 +46,14 @@ void SRTViewModel::setInputText(std::string value) {
     }
 }
 
+void SRTViewModel::setInput(LoadResult result) {
+    m_inputRepaired = result.repairedDoubleEncoding;
+    setInputText(std::move(result.text));
+    if (assign(m_inputEncoding, std::move(result.encoding))) {
+        m_observers.notify(Field::inputEncoding);
+    }
+}
+
 void SRTViewModel::setNeedsEncodingHint(bool value) {
     if (assign(m_needsEncodingHint, value)) {
         m_observers.notify(Field::needsEncodingHint);
@@ -157,7 +165,7 @@ SRTViewModel::Outcome SRTViewModel::loadFrom(const std::filesystem::path& url) {
     LoadResult result = m_decoder.automatic(url);
     switch (result.kind) {
     case LoadResult::Kind::success:
-        setInputText(std::move(result.text));
+        setInput(std::move(result));
         setNeedsEncodingHint(false);
         setStatusMessage(std::string(Status::loadedPrefix) + url.filename().string());
         return Outcome::loaded;
@@ -181,12 +189,12 @@ SRTViewModel::Outcome SRTViewModel::retryWithEncodingHint() {
     const std::string group(m_selectedLanguage.rawValue());
     switch (result.kind) {
     case LoadResult::Kind::success:
-        setInputText(std::move(result.text));
+        setInput(std::move(result));
         setNeedsEncodingHint(false);
         setStatusMessage("Loaded with " + group + " encoding.");
         return Outcome::loaded;
     case LoadResult::Kind::fallback:
-        setInputText(std::move(result.text));
+        setInput(std::move(result));
         setNeedsEncodingHint(false);
         setStatusMessage("⚠️ Could not match encoding for " + group +
                          " — loaded with ISO Latin-1 fallback. Text may be garbled.");
@@ -197,6 +205,11 @@ SRTViewModel::Outcome SRTViewModel::retryWithEncodingHint() {
     }
     setStatusMessage(std::string(Status::stillFailed));
     return Outcome::readFailed;
+}
+
+SRTViewModel::Outcome SRTViewModel::decodeWithLanguage(LanguageGroup language) {
+    setSelectedLanguage(language);
+    return retryWithEncodingHint();
 }
 
 SRTViewModel::Outcome SRTViewModel::process() {
@@ -230,8 +243,14 @@ SRTViewModel::Outcome SRTViewModel::process() {
     if (assign(m_outputText, SRTWriter::serialize(result.subtitles))) {
         m_observers.notify(Field::outputText);
     }
-    // What the reader repaired or could not read comes first: it is about the input file.
-    std::vector<QCWarning> warnings = std::move(read.warnings);
+    // What the decoding and the reader repaired or could not read comes first: it is about the
+    // input file.
+    std::vector<QCWarning> warnings;
+    if (m_inputRepaired) {
+        warnings.emplace_back(0, std::string(kRepairedWarning));
+    }
+    warnings.insert(warnings.end(), std::make_move_iterator(read.warnings.begin()),
+                    std::make_move_iterator(read.warnings.end()));
     warnings.insert(warnings.end(), std::make_move_iterator(result.warnings.begin()),
                     std::make_move_iterator(result.warnings.end()));
     // Warnings have no equality (each has its own id): a new run is a change unless both are empty.

@@ -27,6 +27,7 @@ public:
     enum class Field {
         inputURL,
         inputText,
+        inputEncoding,
         outputText, // also covers entryCount()
         statusMessage,
         warnings,
@@ -47,6 +48,10 @@ public:
     static constexpr std::string_view kExtension = "srt";
     /// Appended to the input's name without its extension to propose the output's name.
     static constexpr std::string_view kCorrectedSuffix = "_corrected.srt";
+    /// The QC finding for a file whose UTF-8 text had been read as windows-1252 and saved as
+    /// UTF-8 again by another tool, and which the loader repaired.
+    static constexpr std::string_view kRepairedWarning =
+        "Text was encoded twice (UTF-8 read as windows-1252): repaired.";
 
     /// The fixed status texts; the others are built from these prefixes.
     struct Status {
@@ -106,12 +111,17 @@ public:
     const std::optional<std::filesystem::path>& inputURL() const { return m_inputURL; }
     /// The decoded input (UTF-8).
     const std::string& inputText() const { return m_inputText; }
+    /// The name of the encoding `inputText` was decoded from ("UTF-8", "windows-1251",
+    /// "ISO-8859-1" after a fallback, …); empty until a file has been decoded. Changes together
+    /// with `inputText`.
+    const std::string& inputEncoding() const { return m_inputEncoding; }
     /// The corrected SRT text of the last run (UTF-8, LF, no byte-order mark).
     const std::string& outputText() const { return m_outputText; }
     /// The number of cues in `outputText`.
     std::size_t entryCount() const { return m_entryCount; }
     const std::string& statusMessage() const { return m_statusMessage; }
-    /// The warnings of the last run, in pipeline order.
+    /// The warnings of the last run, in pipeline order; a repair of text that had been encoded
+    /// twice comes first, under cue number 0 (it concerns the whole file).
     const std::vector<QCWarning>& warnings() const { return m_warnings; }
     /// True while the language picker and the retry button must be offered.
     bool needsEncodingHint() const { return m_needsEncodingHint; }
@@ -156,7 +166,11 @@ public:
     Outcome handleDrop(const std::filesystem::path& url);
     /// Decodes `inputURL` again with the encodings of `selectedLanguage`; without a file it
     /// changes nothing and answers `readFailed`. Never `needsHint`: a failure is `readFailed`.
+    /// Available after every load, not only after detection asked for a language.
     Outcome retryWithEncodingHint();
+    /// Chooses `language` and decodes `inputURL` again with it at once: the language picker's
+    /// action. Same outcomes as `retryWithEncodingHint`.
+    Outcome decodeWithLanguage(LanguageGroup language);
     /// Reads `inputText` into cues, corrects them with the current options, and replaces
     /// `outputText` and `warnings`.
     Outcome process();
@@ -173,6 +187,7 @@ private:
     Outcome loadFrom(const std::filesystem::path& url);
     void setStatusMessage(std::string value);
     void setInputText(std::string value);
+    void setInput(LoadResult result);
     void setNeedsEncodingHint(bool value);
 
     FileDialogs& m_dialogs;
@@ -181,6 +196,8 @@ private:
 
     std::optional<std::filesystem::path> m_inputURL;
     std::string m_inputText;
+    std::string m_inputEncoding;
+    bool m_inputRepaired = false; // the text had been encoded twice and was repaired
     std::string m_outputText;
     std::size_t m_entryCount = 0;
     std::string m_statusMessage{Status::ready};

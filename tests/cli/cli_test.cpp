@@ -81,6 +81,7 @@ TEST(CliCorrect, SavesBesideTheInputUnderTheProposedName) {
     EXPECT_EQ(Json::parse(readFile(dir / "report.json")), Json::parse(R"({
         "version": ")" + std::string(SUBROOK_VERSION) + R"(",
         "status": "Saved: Episode 01_corrected.srt",
+        "encoding": "UTF-8",
         "entries": 3,
         "profile": "Standard",
         "warnings": [
@@ -276,6 +277,84 @@ TEST(CliCorrect, ProfileByNameOrFileIsNamedInTheReport) {
     }
 }
 
+// Forced, hinted or detected: the text that comes out, the status lines, the exit status and
+// the encoding the report names.
+TEST(CliCorrect, EncodingForcedHintedOrDetected) {
+    TempDir dir;
+    const std::string timing = "1\r\n00:00:01,000 --> 00:00:03,000\r\n";
+    // "Доброе утро" in KOI8-R; "สวัสดีครับ" in windows-874; "Việt Nam" in windows-1258.
+    std::ofstream(dir / "koi8.srt", std::ios::binary)
+        << timing << "\xE4\xCF\xC2\xD2\xCF\xC5 \xD5\xD4\xD2\xCF\r\n";
+    std::ofstream(dir / "thai.srt", std::ios::binary)
+        << timing << "\xCA\xC7\xD1\xCA\xB4\xD5\xA4\xC3\xD1\xBA\r\n";
+    std::ofstream(dir / "viet.srt", std::ios::binary) << timing << "Vi\xEA\xF2t Nam\r\n";
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string err;
+        Json encoding;
+    };
+    const std::string koi8 = (dir / "koi8.srt").string();
+    const Case cases[] = {
+        {{koi8, "--encoding", "KOI8-R"},
+         0,
+         "1\n00:00:01,000 --> 00:00:03,000\nДоброе утро\n",
+         "Loaded: koi8.srt\n1 entries · No issues\n",
+         "KOI8-R"},
+        // Forced means forced, right or wrong.
+        {{koi8, "--encoding", "windows-1251"},
+         0,
+         "1\n00:00:01,000 --> 00:00:03,000\nдПВТПЕ ХФТП\n",
+         "",
+         "windows-1251"},
+        {{koi8, "--encoding", "UTF-8"},
+         1,
+         "",
+         "Error reading file.\nThe file is not valid UTF-8: it holds bytes that encoding does not "
+         "define.\n",
+         nullptr},
+        {{(dir / "missing.srt").string(), "--encoding", "KOI8-R"},
+         1,
+         "",
+         "Error reading file.\n",
+         nullptr},
+        {{koi8},
+         0,
+         "1\n00:00:01,000 --> 00:00:03,000\nДоброе утро\n",
+         "Loaded: koi8.srt\n1 entries · No issues\n",
+         "KOI8-R"},
+        {{(dir / "thai.srt").string(), "--language", "thai"},
+         0,
+         "1\n00:00:01,000 --> 00:00:03,000\nสวัสดีครับ\n",
+         "",
+         "windows-874"},
+        {{(dir / "viet.srt").string(), "--language", "Vietnamese"},
+         0,
+         "1\n00:00:01,000 --> 00:00:03,000\nViệt Nam\n",
+         "",
+         "windows-1258"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"correct", "-o", "-", "--report",
+                                      (dir / "report.json").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string trace;
+        for (const auto& a : c.args) {
+            trace += a + " ";
+        }
+        SCOPED_TRACE(trace);
+        fs::remove(dir / "report.json");
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err);
+        }
+        EXPECT_EQ(Json::parse(readFile(dir / "report.json"))["encoding"], c.encoding);
+    }
+}
+
 TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
     TempDir dir;
     fs::copy_file(kData / "timing.srt", dir / "timing.srt");
@@ -294,6 +373,9 @@ TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
         {{"correct", input, "--fps", "25"}, "SOURCE:TARGET"},
         {{"correct", input, "--dci", "wide"}, "none, full, flat or scope"},
         {{"correct", input, "--language", "klingon"}, "cyrillic"},
+        {{"correct", input, "--language", "klingon"}, "vietnamese (\"Vietnamese\")"},
+        {{"correct", input, "--encoding", "KOI9"}, "unknown encoding \"KOI9\""},
+        {{"correct", input, "--encoding", "KOI8-R", "--language", "cyrillic"}, "--language"},
         {{"correct", input, "--offset", "soon"}, "--offset"},
         {{"correct", input, "--offset", "inf"}, "finite"},
         {{"correct", input, "-o", "-", "--report", "-"}, "standard output"},

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -113,60 +114,99 @@ constexpr std::string_view kChineseSrt = "1\r\n00:00:01,000 --> 00:00:03,000\r\n
 constexpr std::string_view kCyrillicSrt = "1\n00:00:01,000 --> 00:00:03,000\n"
                                           "Привет, как дела? Всё хорошо.\n";
 
+// UTF-8 → UTF-32 bytes in the given order, with a byte-order mark.
+std::string utf32Bytes(std::string_view utf8, bool littleEndian) {
+    std::string bytes =
+        littleEndian ? std::string("\xFF\xFE\0\0", 4) : std::string("\0\0\xFE\xFF", 4);
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[pos]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[pos + i]) & 0x3F);
+        pos += length;
+        for (int i = 0; i < 4; ++i) {
+            const int shift = littleEndian ? 8 * i : 8 * (3 - i);
+            bytes += static_cast<char>((c >> shift) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
 TEST_F(EncodingLoaderTest, AutomaticDetection) {
     static_assert(kSrt1252.size() % 2 == 0, "the windows-1252 sample must have an even length");
     const std::string oneIn100 = std::string(99, 'x') + std::string(kReplacement);
     const std::string oneIn101 = std::string(100, 'x') + std::string(kReplacement);
+    using K = LoadResult::Kind;
     const struct {
         const char* name;
         std::string bytes;
+        K kind;
         std::string text;
+        const char* encoding;
     } cases[] = {
-        {"empty file", "", ""},
-        {"UTF-8", std::string(kSrt), std::string(kSrt)},
-        {"UTF-8 mark stays in the text", "\xEF\xBB\xBF" + std::string(kSrt),
-         "\xEF\xBB\xBF" + std::string(kSrt)},
+        {"empty file", "", K::success, "", "UTF-8"},
+        {"UTF-8", std::string(kSrt), K::success, std::string(kSrt), "UTF-8"},
+        {"UTF-8 mark stays in the text", "\xEF\xBB\xBF" + std::string(kSrt), K::success,
+         "\xEF\xBB\xBF" + std::string(kSrt), "UTF-8"},
         // Not UTF-8: surrogate, overlongs, beyond U+10FFFF, truncated, stray continuation byte.
-        // Each goes on to windows-1252.
-        {"UTF-8-encoded surrogate", "a\xED\xA0\x80z", "aí\u00A0€z"},
-        {"two-byte overlong", "a\xC0\xAFz", "aÀ¯z"},
-        {"three-byte overlong", "a\xE0\x80\xAFz", "aà€¯z"},
-        {"beyond U+10FFFF", "a\xF4\xA0\x80\x80z", "aô\u00A0€€z"},
-        {"truncated sequence at the end", "ab\xC3", "abÃ"},
-        {"stray continuation byte", "a\x80z", "a€z"},
-        {"windows-1252 SRT of even length", std::string(kSrt1252), std::string(kSrt1252Text)},
-        {"windows-1252 text three times longer in UTF-8", std::string(3001, '\x80'),
-         repeat("€", 3001)},
-        {"UTF-16LE with mark", utf16Bytes(kSrt, true, true), std::string(kSrt)},
-        {"UTF-16BE with mark", utf16Bytes(kSrt, false, true), std::string(kSrt)},
-        {"UTF-16LE without mark", utf16Bytes(kSrt, true, false), std::string(kSrt)},
-        {"UTF-16BE without mark", utf16Bytes(kSrt, false, false), std::string(kSrt)},
-        {"Chinese UTF-16LE without mark", utf16Bytes(kChineseSrt, true, false),
-         std::string(kChineseSrt)},
+        // Their windows-1252 readings are symbols glued to letters: not Western text either.
+        {"UTF-8-encoded surrogate", "a\xED\xA0\x80z", K::needsHint, "", ""},
+        {"two-byte overlong", "a\xC0\xAFz", K::needsHint, "", ""},
+        {"three-byte overlong", "a\xE0\x80\xAFz", K::needsHint, "", ""},
+        {"beyond U+10FFFF", "a\xF4\xA0\x80\x80z", K::needsHint, "", ""},
+        {"stray continuation byte", "a\x80z", K::needsHint, "", ""},
+        // A lone letter beyond ASCII in Western text is still Western text.
+        {"truncated sequence at the end", "Un caf\xE9", K::success, "Un café", "windows-1252"},
+        // The same byte after UTF-8 letters: a UTF-8 file cut short inside its last letter.
+        {"UTF-8 cut short", "Déjà vu, l'\xC3", K::success, "Déjà vu, l'\uFFFD", "UTF-8"},
+        {"UTF-8 cut short after two of four bytes", "Déjà 😀\xF0\x9F", K::success, "Déjà 😀\uFFFD",
+         "UTF-8"},
+        {"windows-1252 SRT of even length", std::string(kSrt1252), K::success,
+         std::string(kSrt1252Text), "windows-1252"},
+        {"windows-1252 symbols only", std::string(3001, '\x80'), K::success, repeat("€", 3001),
+         "windows-1252"},
+        {"UTF-16LE with mark", utf16Bytes(kSrt, true, true), K::success, std::string(kSrt),
+         "UTF-16LE"},
+        {"UTF-16BE with mark", utf16Bytes(kSrt, false, true), K::success, std::string(kSrt),
+         "UTF-16BE"},
+        {"UTF-16LE without mark", utf16Bytes(kSrt, true, false), K::success, std::string(kSrt),
+         "UTF-16LE"},
+        {"UTF-16BE without mark", utf16Bytes(kSrt, false, false), K::success, std::string(kSrt),
+         "UTF-16BE"},
+        {"Chinese UTF-16LE without mark", utf16Bytes(kChineseSrt, true, false), K::success,
+         std::string(kChineseSrt), "UTF-16LE"},
         // Both also pass as UTF-8, with a NUL beside every character.
-        {"Cyrillic UTF-16BE without mark", utf16Bytes(kCyrillicSrt, false, false),
-         std::string(kCyrillicSrt)},
+        {"Cyrillic UTF-16BE without mark", utf16Bytes(kCyrillicSrt, false, false), K::success,
+         std::string(kCyrillicSrt), "UTF-16BE"},
         {"ASCII UTF-16LE without mark",
-         utf16Bytes("1\n00:00:01,000 --> 00:00:02,000\nHi\n", true, false),
-         "1\n00:00:01,000 --> 00:00:02,000\nHi\n"},
-        // A lone lead surrogate: not UTF-16 despite the mark.
-        {"broken UTF-16 with mark", std::string("\xFF\xFEz\0\0\xD8y\0", 8),
-         std::string("ÿþz\0\0Øy\0", 11)},
-        // 1 in 100 is not under one per cent: not UTF-8, read as windows-1252.
-        {"one replacement character in 100", oneIn100,
-         std::string(99, 'x') + std::string(kReplacementAs1252)},
-        {"one replacement character in 101", oneIn101, oneIn101},
+         utf16Bytes("1\n00:00:01,000 --> 00:00:02,000\nHi\n", true, false), K::success,
+         "1\n00:00:01,000 --> 00:00:02,000\nHi\n", "UTF-16LE"},
+        // Its little-endian mark begins with the UTF-16 one: read as UTF-16 it would be a NUL
+        // and then nothing but CJK-looking pairs.
+        {"UTF-32LE with mark", utf32Bytes(kSrt, true), K::success, std::string(kSrt), "UTF-32LE"},
+        {"UTF-32BE with mark", utf32Bytes(kSrt, false), K::success, std::string(kSrt), "UTF-32BE"},
+        // A lone lead surrogate: not UTF-16 despite the mark, and its windows-1252 reading has
+        // NUL bytes.
+        {"broken UTF-16 with mark", std::string("\xFF\xFEz\0\0\xD8y\0", 8), K::needsHint, "", ""},
+        // 1 in 100 is not under one per cent: not trusted as UTF-8, and any legacy reading of
+        // valid UTF-8 is garbled.
+        {"one replacement character in 100", oneIn100, K::needsHint, "", ""},
+        {"one replacement character in 101", oneIn101, K::success, oneIn101, "UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const LoadResult result = EncodingLoader::load(dir.write("in.srt", c.bytes));
-        ASSERT_EQ(result.kind, LoadResult::Kind::success);
+        ASSERT_EQ(result.kind, c.kind);
         EXPECT_EQ(result.text, c.text);
+        EXPECT_EQ(result.encoding, c.encoding);
+        EXPECT_FALSE(result.repairedDoubleEncoding);
     }
 }
 
 TEST_F(EncodingLoaderTest, EachGroupReadsItsOwnScript) {
-    // Bytes in each group's first encoding, written down from the code-page tables.
+    // Bytes written down from the code-page tables (IBM852, IBM866, ISO-8859-9, ISO-8859-4,
+    // windows-874, windows-1258 among them).
     const struct {
         LanguageGroup group;
         std::string_view text;
@@ -197,6 +237,10 @@ TEST_F(EncodingLoaderTest, EachGroupReadsItsOwnScript) {
         {LanguageGroup::chineseT, "歡迎光臨，世界",
          "\xC5w\xAA\xEF\xA5\xFA\xC1{\xA1"
          "A\xA5@\xAC\xC9"},
+        {LanguageGroup::thai, "สวัสดีครับ", "\xCA\xC7\xD1\xCA\xB4\xD5\xA4\xC3\xD1\xBA"},
+        // The tone mark follows the vowel as a combining mark; the text comes out composed.
+        {LanguageGroup::vietnamese, "Việt Nam, người Việt",
+         "Vi\xEA\xF2t Nam, ng\xFD\xF5\xCCi Vi\xEA\xF2t"},
     };
     ASSERT_EQ(std::size(cases), LanguageGroup::allCases().size());
     for (const auto& c : cases) {
@@ -222,42 +266,156 @@ TEST_F(EncodingLoaderTest, EveryGroupKeepsAscii) {
     }
 }
 
-TEST_F(EncodingLoaderTest, HintedPathTakesTheFirstEncodingThatDecodesElseIso88591) {
+// A group's members all decode most bytes; only the most plausible reading is the text. IBM866
+// first turned every windows-1251 file into box-drawing characters.
+TEST_F(EncodingLoaderTest, HintedPathTakesTheMostPlausibleMemberElseIso88591) {
     const std::string_view neitherJapanese = "1\r\n\x81 \xA1 \r\n";
     const std::string_view hebrewWithUndefinedByte = "\xF9\xEC\xE5\xED \xFF";
+    using K = LoadResult::Kind;
     const struct {
         const char* name;
         LanguageGroup group;
         std::string bytes;
-        LoadResult::Kind kind;
+        K kind;
         std::string text;
+        const char* encoding;
     } cases[] = {
-        // IBM852 has no 0xAA, so the second encoding reads it.
-        {"ISO-8859-2 after IBM852", LanguageGroup::central,
+        {"windows-1251", LanguageGroup::cyrillic,
+         "\xC4\xEE\xE1\xF0\xEE\xE5 \xF3\xF2\xF0\xEE, \xEC\xE0\xEC\xE0!", K::success,
+         "Доброе утро, мама!", "windows-1251"},
+        {"KOI8-R", LanguageGroup::cyrillic,
+         "\xE4\xCF\xC2\xD2\xCF\xC5 \xD5\xD4\xD2\xCF, \xCD\xC1\xCD\xC1!", K::success,
+         "Доброе утро, мама!", "KOI8-R"},
+        {"IBM866", LanguageGroup::cyrillic, repeat("\x8F\xE0\xA8\xA2\xA5\xE2 ", 2000), K::success,
+         repeat("Привет ", 2000), "IBM866"},
+        {"windows-1250", LanguageGroup::central, "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1",
+         K::success, "Zażółć gęślą jaźń", "windows-1250"},
+        {"ISO-8859-2", LanguageGroup::central, "Za\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1 ja\xBC\xF1",
+         K::success, "Zażółć gęślą jaźń", "ISO-8859-2"},
+        // Romanian: the same letters in windows-1250 and ISO-8859-2; ties go to the first.
+        {"tie", LanguageGroup::central,
          "\xAAi \xFE"
          "ara",
-         LoadResult::Kind::success, "Şi ţara"},
+         K::success, "Şi ţara", "windows-1250"},
         {"EUC-JP after Shift_JIS", LanguageGroup::japanese,
-         "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xBB\xFA\xCB\xEB\xA4\xC7\xA4\xB9",
-         LoadResult::Kind::success, "日本語の字幕です"},
-        // No validity test here: UTF-8 read as windows-1252 is accepted as it is.
-        {"first decoding wins", LanguageGroup::western, "Caf\xC3\xA9", LoadResult::Kind::success,
-         "CafÃ©"},
-        {"text twice as long in UTF-8", LanguageGroup::cyrillic,
-         repeat("\x8F\xE0\xA8\xA2\xA5\xE2 ", 2000), LoadResult::Kind::success,
-         repeat("Привет ", 2000)},
-        {"empty file", LanguageGroup::japanese, "", LoadResult::Kind::success, ""},
+         "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xBB\xFA\xCB\xEB\xA4\xC7\xA4\xB9", K::success,
+         "日本語の字幕です", "EUC-JP"},
+        // The group is the user's word: no repair of text encoded twice on this path.
+        {"no repair", LanguageGroup::western, "Caf\xC3\xA9", K::success, "CafÃ©", "windows-1252"},
+        {"empty file", LanguageGroup::japanese, "", K::success, "", "Shift_JIS"},
         {"neither Shift_JIS nor EUC-JP", LanguageGroup::japanese, std::string(neitherJapanese),
-         LoadResult::Kind::fallback, latin1Reading(neitherJapanese)},
-        {"undefined in windows-1255", LanguageGroup::hebrew, std::string(hebrewWithUndefinedByte),
-         LoadResult::Kind::fallback, latin1Reading(hebrewWithUndefinedByte)},
+         K::fallback, latin1Reading(neitherJapanese), "ISO-8859-1"},
+        {"undefined in both Hebrew encodings", LanguageGroup::hebrew,
+         std::string(hebrewWithUndefinedByte), K::fallback, latin1Reading(hebrewWithUndefinedByte),
+         "ISO-8859-1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const LoadResult result = EncodingLoader::load(dir.write("in.srt", c.bytes), c.group);
         ASSERT_EQ(result.kind, c.kind);
         EXPECT_EQ(result.text, c.text);
+        EXPECT_EQ(result.encoding, c.encoding);
     }
+}
+
+TEST_F(EncodingLoaderTest, ForcedEncoding) {
+    const std::string koi8 = "\xE4\xCF\xC2\xD2\xCF\xC5 \xD5\xD4\xD2\xCF";
+    const fs::path file = dir.write("koi8.srt", koi8);
+    using K = LoadResult::Kind;
+    const struct {
+        const char* name;
+        std::string_view encoding;
+        K kind;
+        std::string_view text;
+        const char* reported;
+    } cases[] = {
+        {"the right one", "KOI8-R", K::success, "Доброе утро", "KOI8-R"},
+        {"names in any letter case", "koi8-r", K::success, "Доброе утро", "KOI8-R"},
+        // Forced means forced: no plausibility test.
+        {"a wrong one", "windows-1251", K::success, "дПВТПЕ ХФТП", "windows-1251"},
+        {"a name only the conversion library knows", "cp1251", K::success, "дПВТПЕ ХФТП", "cp1251"},
+        {"not valid in it", "UTF-8", K::failed, "", ""},
+        {"unknown name", "KOI9", K::failed, "", ""},
+        {"empty name", "", K::failed, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult result = EncodingLoader::load(file, c.encoding);
+        ASSERT_EQ(result.kind, c.kind);
+        EXPECT_EQ(result.text, c.text);
+        EXPECT_EQ(result.encoding, c.reported);
+    }
+    EXPECT_TRUE(EncodingLoader::isKnownEncoding("Big5"));
+    EXPECT_TRUE(EncodingLoader::isKnownEncoding("utf-16"));
+    EXPECT_FALSE(EncodingLoader::isKnownEncoding("KOI9"));
+    EXPECT_EQ(EncodingLoader::load(dir.path() / "missing.srt", "UTF-8").kind, K::failed);
+}
+
+// Text that went through a tool that read UTF-8 as windows-1252 and wrote UTF-8 again.
+TEST_F(EncodingLoaderTest, TextEncodedTwiceIsRepairedBehindAStrictGuard) {
+    const struct {
+        const char* name;
+        std::string text; // UTF-8 as read from the file
+        std::optional<std::string> repaired;
+    } cases[] = {
+        // "à" is C3 A0, and A0 is the no-break space in windows-1252.
+        {"French", "1\nL'Ã©tÃ© dernier, Ã\u00A0NoÃ«l.\n", "1\nL'été dernier, àNoël.\n"},
+        // Once a tool has turned that no-break space into a space, the pair is gone.
+        {"no-break space lost", "L'Ã©tÃ© dernier, Ã  NoÃ«l.", std::nullopt},
+        {"windows-1252 punctuation as second bytes", "Ã‰tÃ© â€” Â« Ã§a Â»", "Été — « ça »"},
+        // "Á" is C3 81; 0x81 has no character in windows-1252 and comes back as U+0081.
+        {"a byte windows-1252 leaves undefined", "\xC3\x83\xC2\x81rbol", "Árbol"},
+        {"Cyrillic encoded twice", "ÐŸÑ€Ð¸Ð²ÐµÑ‚", "Привет"},
+        {"mark kept",
+         "\xEF\xBB\xBF"
+         "Ã©tÃ©",
+         "\xEF\xBB\xBF"
+         "été"},
+        // Guard: all or nothing, and only when the result is clean.
+        {"real Portuguese", "NÃO, SENHOR", std::nullopt},
+        {"plain ASCII", "Hello", std::nullopt},
+        {"right text", "L'été dernier", std::nullopt},
+        {"half repaired already", "été et Ã©tÃ©", std::nullopt},
+        {"a character beyond windows-1252", "Ã©tÃ© — Привет", std::nullopt},
+        {"encoded three times", "ÃƒÂ©tÃƒÂ©", std::nullopt},
+        {"symbols only", "Â©", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EncodingLoader::repairDoubleEncoding(c.text), c.repaired);
+        const LoadResult loaded = EncodingLoader::load(dir.write("in.srt", c.text));
+        ASSERT_EQ(loaded.kind, LoadResult::Kind::success);
+        EXPECT_EQ(loaded.text, c.repaired.value_or(c.text));
+        EXPECT_EQ(loaded.repairedDoubleEncoding, c.repaired.has_value());
+        EXPECT_EQ(loaded.encoding, "UTF-8");
+    }
+}
+
+// A large file is judged by a sample of its lines beyond ASCII; the encoding chosen must then
+// hold for the whole file, or the file is not taken. The film opens with music cues in ASCII.
+TEST_F(EncodingLoaderTest, LargeFileIsJudgedByItsDialogueAndDecodedWhole) {
+    std::string srt;
+    int n = 1;
+    for (; srt.size() < 300 * 1024; ++n)
+        srt += std::to_string(n) + "\r\n00:00:01,000 --> 00:00:02,000\r\n# MUSIC #\r\n\r\n";
+    for (; srt.size() < 700 * 1024; ++n)
+        srt += std::to_string(n) + "\r\n00:00:01,000 --> 00:00:02,000\r\n\xC4\xEE\xE1\xF0\xEE\xE5 "
+                                   "\xF3\xF2\xF0\xEE! \xCA\xE0\xEA \xE4\xE5\xEB\xE0?\r\n\r\n";
+    const LoadResult whole = EncodingLoader::load(dir.write("big.srt", srt));
+    ASSERT_EQ(whole.kind, LoadResult::Kind::success);
+    EXPECT_EQ(whole.encoding, "windows-1251");
+    EXPECT_TRUE(whole.text.starts_with("1\r\n00:00:01,000 --> 00:00:02,000\r\n# MUSIC #\r\n"));
+    EXPECT_TRUE(whole.text.ends_with("Доброе утро! Как дела?\r\n\r\n"));
+
+    const LoadResult hinted = EncodingLoader::decode(srt, LanguageGroup::cyrillic);
+    ASSERT_EQ(hinted.kind, LoadResult::Kind::success);
+    EXPECT_EQ(hinted.encoding, "windows-1251");
+    EXPECT_EQ(hinted.text, whole.text);
+
+    // windows-1251 leaves 0x98 undefined; it reads as a control character, which no text has.
+    const std::string_view tail = "\xC4\xEE\xE1\xF0\xEE\xE5\x98\r\n";
+    EXPECT_EQ(EncodingLoader::load(dir.write("spoiled.srt", srt + std::string(tail))).kind,
+              LoadResult::Kind::needsHint);
 }
 
 TEST_F(EncodingLoaderTest, UnreadableFilesFailOnBothEntryPoints) {

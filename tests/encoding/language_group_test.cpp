@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <string_view>
-#include <unicode/ucnv.h>
 #include <unordered_set>
+#include <vector>
 
 namespace subrook {
 namespace {
@@ -11,23 +11,33 @@ namespace {
 struct GroupCase {
     LanguageGroup group;
     std::string_view name;
-    std::size_t encodingCount;
+    std::string_view caseName;
+    std::vector<std::string> encodings;
 };
 
-// Picker order, display names and list lengths as the program promises them.
-constexpr GroupCase kGroups[] = {
-    {LanguageGroup::western, "Western European", 2},
-    {LanguageGroup::central, "Central European", 2},
-    {LanguageGroup::cyrillic, "Cyrillic", 2},
-    {LanguageGroup::greek, "Greek", 1},
-    {LanguageGroup::turkish, "Turkish", 1},
-    {LanguageGroup::hebrew, "Hebrew", 1},
-    {LanguageGroup::arabic, "Arabic", 1},
-    {LanguageGroup::baltic, "Baltic", 1},
-    {LanguageGroup::japanese, "Japanese", 2},
-    {LanguageGroup::korean, "Korean", 1},
-    {LanguageGroup::chineseS, "Chinese (Simplified)", 1},
-    {LanguageGroup::chineseT, "Chinese (Traditional)", 1},
+// Picker order, display names and members as the program promises them: the most widespread
+// member first, for it wins when members read the bytes alike.
+const GroupCase kGroups[] = {
+    {LanguageGroup::western, "Western European", "western", {"windows-1252", "ISO-8859-1"}},
+    {LanguageGroup::central,
+     "Central European",
+     "central",
+     {"windows-1250", "ISO-8859-2", "IBM852"}},
+    {LanguageGroup::cyrillic,
+     "Cyrillic",
+     "cyrillic",
+     {"windows-1251", "KOI8-R", "KOI8-U", "IBM866", "ISO-8859-5"}},
+    {LanguageGroup::greek, "Greek", "greek", {"windows-1253", "ISO-8859-7"}},
+    {LanguageGroup::turkish, "Turkish", "turkish", {"windows-1254", "ISO-8859-9"}},
+    {LanguageGroup::hebrew, "Hebrew", "hebrew", {"windows-1255", "ISO-8859-8"}},
+    {LanguageGroup::arabic, "Arabic", "arabic", {"windows-1256", "ISO-8859-6"}},
+    {LanguageGroup::baltic, "Baltic", "baltic", {"windows-1257", "ISO-8859-13", "ISO-8859-4"}},
+    {LanguageGroup::japanese, "Japanese", "japanese", {"Shift_JIS", "EUC-JP"}},
+    {LanguageGroup::korean, "Korean", "korean", {"EUC-KR"}},
+    {LanguageGroup::chineseS, "Chinese (Simplified)", "chineseS", {"GB18030"}},
+    {LanguageGroup::chineseT, "Chinese (Traditional)", "chineseT", {"Big5"}},
+    {LanguageGroup::thai, "Thai", "thai", {"windows-874"}},
+    {LanguageGroup::vietnamese, "Vietnamese", "vietnamese", {"windows-1258"}},
 };
 
 TEST(LanguageGroup, AllCasesInPickerOrderWithDisplayNamesThatRoundTrip) {
@@ -39,7 +49,8 @@ TEST(LanguageGroup, AllCasesInPickerOrderWithDisplayNamesThatRoundTrip) {
         EXPECT_TRUE(all[i] == kGroups[i].group);
         EXPECT_EQ(all[i].rawValue(), kGroups[i].name);
         EXPECT_EQ(all[i].id(), kGroups[i].name);
-        EXPECT_EQ(all[i].encodings().size(), kGroups[i].encodingCount);
+        EXPECT_EQ(all[i].caseName(), kGroups[i].caseName);
+        EXPECT_EQ(all[i].encodings(), kGroups[i].encodings);
         const auto parsed = LanguageGroup::fromRawValue(kGroups[i].name);
         ASSERT_TRUE(parsed.has_value());
         EXPECT_TRUE(*parsed == kGroups[i].group);
@@ -53,20 +64,6 @@ TEST(LanguageGroup, FromRawValueIsExact) {
          {"", "western european", "Western european", " Greek", "Greek ", "Chinese", "chineseS"}) {
         SCOPED_TRACE(raw);
         EXPECT_FALSE(LanguageGroup::fromRawValue(raw).has_value());
-    }
-}
-
-// A misspelt or unknown converter name would make every attempt with it fail silently.
-TEST(LanguageGroup, EveryEncodingOpensAsAnIcuConverter) {
-    for (LanguageGroup g : LanguageGroup::allCases()) {
-        for (const std::string& name : g.encodings()) {
-            SCOPED_TRACE(std::string(g.rawValue()) + ": " + name);
-            UErrorCode status = U_ZERO_ERROR;
-            UConverter* cnv = ucnv_open(name.c_str(), &status);
-            EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-            EXPECT_NE(cnv, nullptr);
-            ucnv_close(cnv);
-        }
     }
 }
 

@@ -243,7 +243,7 @@ std::string utf16le(const std::string& ascii) {
 struct UnusableSrt {
     const char* name;
     std::function<std::string()> bytes;
-    const char* status; ///< the last status line
+    const char* status; ///< the last status line the window would show
 };
 
 void PrintTo(const UnusableSrt& c, std::ostream* out) { *out << c.name; }
@@ -255,7 +255,9 @@ TEST_P(UnusableSrtFile, FailsWithAClearStatusAndWritesNothing) {
     writeFile(work() / "in.srt", c.bytes());
     const CliRun result = run({"correct", "in.srt", "--dci", "flat"});
     EXPECT_EQ(result.exitCode, 1) << describe(result);
-    EXPECT_TRUE(result.err.ends_with(std::string(c.status) + "\n")) << describe(result);
+    // The status line, followed at most by the command line's advice on what to do.
+    EXPECT_NE(result.err.find(std::string(c.status) + "\n"), std::string::npos)
+        << describe(result);
     EXPECT_EQ(written({"in.srt"}), std::vector<std::string>{});
 }
 
@@ -263,22 +265,23 @@ INSTANTIATE_TEST_SUITE_P(
     Hostile, UnusableSrtFile,
     ::testing::Values(
         UnusableSrt{"empty", [] { return std::string(); }, "No input."},
+        // No reading of random bytes is plausible text: the language is asked for.
         UnusableSrt{"random_binary", [] { return randomBytes(64 * 1024, 7); },
-                    "No subtitles found."},
+                    "Encoding unknown — select source language and retry."},
         UnusableSrt{"nul_bytes", [] { return std::string(4096, '\0'); }, "No subtitles found."},
         // A UTF-16 file cut in the middle of a code unit is not UTF-16; its single-byte reading
-        // holds NULs between the digits, so no cue header is found.
+        // holds NULs between the digits, which no text has.
         UnusableSrt{"truncated_utf16",
                     [] {
                         std::string bytes = utf16le(
                             "1\n00:00:01,000 --> 00:00:03,000\nHello\n\n2\n00:00:04,000 --> ");
                         return bytes.substr(0, bytes.size() - 1);
                     },
-                    "No subtitles found."}),
+                    "Encoding unknown — select source language and retry."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A UTF-8 file cut in the middle of a character is no longer UTF-8: it is read in a single-byte
-// encoding (the accents become two characters each) but every cue is kept and nothing is lost.
+// A UTF-8 file cut in the middle of a character is still read as UTF-8: every cue is kept, the
+// accents stay right, and only the cut character becomes U+FFFD.
 TEST_F(Hostile, TruncatedUtf8IsStillCorrectedWithEveryCue) {
     const std::string whole = kCafeSrt;
     const std::size_t cut = whole.rfind("\xC3\xA9") + 1; // inside the last "é"
@@ -286,8 +289,10 @@ TEST_F(Hostile, TruncatedUtf8IsStillCorrectedWithEveryCue) {
     const CliRun result = run({"correct", "in.srt", "-o", "out.srt"});
     ASSERT_EQ(result.exitCode, 0) << describe(result);
     const std::string out = readFile(work() / "out.srt");
-    EXPECT_NE(out.find("CafÃ© crÃ¨me"), std::string::npos) << out;
-    EXPECT_NE(out.find("2\n00:00:04,000 --> 00:00:06,000\nDÃ©jÃ"), std::string::npos) << out;
+    EXPECT_NE(out.find("Café crème"), std::string::npos) << out;
+    EXPECT_NE(out.find("2\n00:00:04,000 --> 00:00:06,000\nDéjà vu à l'ét\uFFFD"),
+              std::string::npos)
+        << out;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -352,6 +352,81 @@ TEST(SRTViewModel, RetryReadsTheFileAgainFromDisk) {
     EXPECT_EQ(vm.inputText(), "1\n00:00:01,000 --> 00:00:03,000\nna\u00efve caf\u00e9 \u00ff\n");
 }
 
+// Real bytes through the real loader: a windows-1251 letter table is beyond what detection
+// trusts, the user chooses "Cyrillic" and gets the letters; the picker stays usable after that
+// load, and after a right detection too.
+TEST(SRTViewModel, ChoosingALanguageDecodesTheFileAgainAfterEveryLoad) {
+    TempDir dir;
+    // "[Cyrillic] Жж Зз Кк Лл Ыы Чч Щщ Ъъ Юю Яя" in windows-1251, as a media player's test file.
+    const std::string table = "[Cyrillic] \xC6\xE6 \xC7\xE7 \xCA\xEA \xCB\xEB \xDB\xFB "
+                              "\xD7\xF7 \xD9\xF9 \xDA\xFA \xDE\xFE \xDF\xFF";
+    writeFile(dir / "letters.srt", "1\r\n00:00:01,000 --> 00:00:01,500\r\n" + table + "\r\n");
+    // "Доброе утро! Как дела?" in windows-1251.
+    writeFile(dir / "dialogue.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\n"
+                                    "\xC4\xEE\xE1\xF0\xEE\xE5 \xF3\xF2\xF0\xEE! "
+                                    "\xCA\xE0\xEA \xE4\xE5\xEB\xE0?\r\n");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    FieldLog log;
+    const Subscription subscription = log.attach(vm);
+
+    EXPECT_EQ(vm.handleDrop(dir / "letters.srt"), SRTViewModel::Outcome::needsHint);
+    EXPECT_TRUE(vm.needsEncodingHint());
+    EXPECT_EQ(vm.inputEncoding(), "");
+    EXPECT_EQ(vm.decodeWithLanguage(LanguageGroup::cyrillic), SRTViewModel::Outcome::loaded);
+    EXPECT_EQ(vm.selectedLanguage(), LanguageGroup::cyrillic);
+    EXPECT_EQ(vm.statusMessage(), "Loaded with Cyrillic encoding.");
+    EXPECT_FALSE(vm.needsEncodingHint());
+    EXPECT_EQ(vm.inputText(), "1\r\n00:00:01,000 --> 00:00:01,500\r\n"
+                              "[Cyrillic] Жж Зз Кк Лл Ыы Чч Щщ Ъъ Юю Яя\r\n");
+    EXPECT_EQ(vm.inputEncoding(), "windows-1251");
+
+    // A different group at once, and back: the text and the encoding name follow, and the
+    // window hears of both.
+    log.fields.clear();
+    vm.decodeWithLanguage(LanguageGroup::western);
+    EXPECT_EQ(vm.inputEncoding(), "windows-1252");
+    EXPECT_EQ(vm.statusMessage(), "Loaded with Western European encoding.");
+    EXPECT_NE(vm.inputText().find("[Cyrillic] Ææ Çç"), std::string::npos) << vm.inputText();
+    EXPECT_EQ(log.fields, (std::vector{Field::selectedLanguage, Field::inputText,
+                                       Field::inputEncoding, Field::statusMessage}));
+    vm.decodeWithLanguage(LanguageGroup::cyrillic);
+    EXPECT_EQ(vm.inputEncoding(), "windows-1251");
+
+    // Detected right: the name shows, and a choice still decodes again.
+    EXPECT_EQ(vm.handleDrop(dir / "dialogue.srt"), SRTViewModel::Outcome::loaded);
+    EXPECT_EQ(vm.statusMessage(), "Loaded: dialogue.srt");
+    EXPECT_EQ(vm.inputEncoding(), "windows-1251");
+    EXPECT_NE(vm.inputText().find("Доброе утро! Как дела?"), std::string::npos);
+    EXPECT_EQ(vm.decodeWithLanguage(LanguageGroup::central), SRTViewModel::Outcome::loaded);
+    EXPECT_EQ(vm.inputEncoding(), "windows-1250");
+    EXPECT_NE(vm.inputText().find("Äîáđîĺ"), std::string::npos) << vm.inputText();
+}
+
+// A file whose UTF-8 text had been read as windows-1252 and saved again is repaired on load and
+// the QC report says so, first, for the whole file.
+TEST(SRTViewModel, TextEncodedTwiceIsRepairedAndReported) {
+    TempDir dir;
+    writeFile(dir / "twice.srt", "1\n00:00:01,000 --> 00:00:03,000\nL'Ã©tÃ© Ã\u00A0 NoÃ«l.\n");
+    writeFile(dir / "once.srt", "1\n00:00:01,000 --> 00:00:03,000\nL'été à Noël.\n");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+
+    vm.handleDrop(dir / "twice.srt");
+    EXPECT_EQ(vm.inputText(), "1\n00:00:01,000 --> 00:00:03,000\nL'été à Noël.\n");
+    EXPECT_EQ(vm.inputEncoding(), "UTF-8");
+    vm.process();
+    ASSERT_FALSE(vm.warnings().empty());
+    EXPECT_EQ(vm.warnings().front().index(), 0);
+    EXPECT_EQ(vm.warnings().front().message(), SRTViewModel::kRepairedWarning);
+    EXPECT_FALSE(vm.warnings().front().isCritical());
+
+    vm.handleDrop(dir / "once.srt");
+    vm.process();
+    for (const QCWarning& w : vm.warnings())
+        EXPECT_NE(w.message(), SRTViewModel::kRepairedWarning);
+}
+
 TEST(SRTViewModel, RetryWithoutAFileDoesNothingAtAll) {
     FakeDecoder fake;
     ScriptedFileDialogs dialogs;
@@ -557,7 +632,8 @@ TEST(SRTViewModel, NotifiesEachRealChangeOnce) {
     vm.setDoFPSConversion(false);
     log.fields.clear();
     vm.handleDrop(kData / "Episode 01.srt");
-    EXPECT_EQ(log.fields, (std::vector{Field::inputURL, Field::inputText, Field::statusMessage}));
+    EXPECT_EQ(log.fields, (std::vector{Field::inputURL, Field::inputText, Field::inputEncoding,
+                                       Field::statusMessage}));
     log.fields.clear();
     vm.process();
     EXPECT_EQ(log.fields, (std::vector{Field::outputText, Field::statusMessage}));
