@@ -408,6 +408,10 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     }
     case F::inputURL:
     case F::statusMessage:
+    case F::errorMessage:
+    case F::report:
+    case F::editedCue:
+    case F::outputModified:
         break; // not shown by the tab (the window's header shows the status)
     }
 }
