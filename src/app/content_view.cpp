@@ -9,7 +9,6 @@
 #include "app/srt_corrector_view.h"
 #include "app/style.h"
 #include "app/symbols.h"
-#include "app/warnings_view.h"
 #include "workflows/fcpxml_view_model.h"
 
 #include <QHBoxLayout>
@@ -44,7 +43,8 @@ ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
     m_tabLayout->setContentsMargins(0, 0, 0, 0);
     m_corrector = new SRTCorrectorView(*m_vm, tabHost);
     connect(m_corrector, &SRTCorrectorView::warningsRequested, this,
-            [this] { setShowWarnings(true); });
+            [this] { setShowWarnings(!m_showWarnings); });
+    connect(m_corrector, &SRTCorrectorView::reportHidden, this, [this] { setShowWarnings(false); });
     connect(m_corrector, &SRTCorrectorView::inputDragHoverChanged, this,
             &ContentView::setIsDroppingFile);
     m_tabLayout->addWidget(m_corrector);
@@ -65,10 +65,6 @@ ContentView::~ContentView() {
     // The tabs hold on to the view models; they go first.
     delete m_extractor;
     delete m_corrector;
-}
-
-WarningsView* ContentView::warningsSheet() const {
-    return m_warningsSheet;
 }
 
 AboutView* ContentView::aboutSheet() const {
@@ -141,17 +137,8 @@ void ContentView::setShowWarnings(bool show) {
         return;
     }
     m_showWarnings = show;
-    if (!show) {
-        if (m_warningsSheet) {
-            m_warningsSheet->done(QDialog::Accepted);
-        }
-        return;
-    }
-    m_warningsSheet = new WarningsView(m_vm->warnings(), this);
-    m_warningsSheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_warningsSheet, &QDialog::finished, this, [this] { setShowWarnings(false); });
-    // open(), not exec(): the sheet blocks its window, not the program.
-    m_warningsSheet->open();
+    // Beside the panes, not over them: the user reads a finding and looks at its cue at once.
+    m_corrector->setReportVisible(show);
 }
 
 void ContentView::setIsDroppingFile(bool dropping) {

@@ -1,10 +1,13 @@
 #include "app/srt_corrector_view.h"
 
+#include "app/cue_table.h"
 #include "app/dci_info_button.h"
 #include "app/preview_pane.h"
+#include "app/qc_report_panel.h"
 #include "app/qt_convert.h"
 #include "app/style.h"
 #include "app/symbols.h"
+#include "app/text_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSplitter>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -46,6 +51,7 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent) : QWidget(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
+    layout->addWidget(buildErrorBar());
     layout->addWidget(buildHintBox());
     layout->addWidget(buildSettings());
     layout->addWidget(buildActions());
@@ -76,6 +82,41 @@ std::optional<double> SRTCorrectorView::parseOffset(const QString& text, const Q
         return std::nullopt;
     }
     return value;
+}
+
+QWidget* SRTCorrectorView::buildErrorBar() {
+    // Failures are shown here, in the tab, where the eye is: the header's grey status line was
+    // missed by every tester who dropped a folder or a missing file.
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("errorBar"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    QPalette tint = bar->palette();
+    QColor background = style::red();
+    background.setAlphaF(0.14);
+    tint.setColor(QPalette::Window, background);
+    bar->setPalette(tint);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(10);
+    QLabel* symbol =
+        symbolLabel(Symbol::xmarkCircleFill, fontMetrics().height(), style::red(), bar);
+    symbol->setObjectName(QStringLiteral("errorBarSymbol"));
+    row->addWidget(symbol);
+    m_errorText = new QLabel(bar);
+    m_errorText->setObjectName(QStringLiteral("errorBarText"));
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(m_errorText, 1);
+    auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), bar);
+    dismiss->setObjectName(QStringLiteral("errorBarDismiss"));
+    dismiss->setAutoDefault(false);
+    dismiss->setToolTip(QStringLiteral("Hide this message"));
+    connect(dismiss, &QPushButton::clicked, this, [this] { m_vm.clearError(); });
+    row->addWidget(dismiss);
+    m_errorBar = bar;
+    return bar;
 }
 
 QWidget* SRTCorrectorView::buildHintBox() {
@@ -303,23 +344,109 @@ QWidget* SRTCorrectorView::buildActions() {
 QWidget* SRTCorrectorView::buildPanes() {
     auto* panes = new QWidget(this);
     panes->setObjectName(QStringLiteral("previewPanes"));
-    auto* row = new QHBoxLayout(panes);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* column = new QVBoxLayout(panes);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* splitter = new QSplitter(Qt::Horizontal, panes);
+    m_splitter = splitter;
+    splitter->setObjectName(QStringLiteral("paneSplitter"));
+    splitter->setChildrenCollapsible(false);
     // Two spaces after "Input", as the title has always read.
-    m_inputPane = new PreviewPane(QStringLiteral("Input  (drag SRT here)"), panes);
+    m_inputPane = new PreviewPane(QStringLiteral("Input  (drag SRT here)"), splitter);
     m_inputPane->setObjectName(QStringLiteral("inputPane"));
+    m_inputPane->setToolTip(QStringLiteral("The file as read. Drop an .srt file here to open it."));
     m_inputPane->setDropTarget(
-        {[](const std::filesystem::path& file) { return SRTViewModel::acceptsDrop(file); },
+        {[](const std::filesystem::path& file) {
+             std::error_code error;
+             // A folder named like a subtitle file is refused while it is still being dragged.
+             return SRTViewModel::acceptsDrop(file) && !std::filesystem::is_directory(file, error);
+         },
          [this](const std::filesystem::path& file) { m_vm.handleDrop(file); }});
     connect(m_inputPane, &PreviewPane::dragHoverChanged, this,
             &SRTCorrectorView::inputDragHoverChanged);
-    m_outputPane = new PreviewPane(QStringLiteral("Output"), panes);
+    connect(m_inputPane, &PreviewPane::dropRefused, this,
+            [this](const std::filesystem::path& file) { m_vm.refuseDrop(file); });
+    m_outputPane = new CueTablePane(m_vm, splitter);
     m_outputPane->setObjectName(QStringLiteral("outputPane"));
-    // Equal shares of the width; both fill the height the window leaves them.
-    row->addWidget(m_inputPane, 1);
-    row->addWidget(m_outputPane, 1);
+    connect(m_outputPane, &CueTablePane::cueSelected, this, &SRTCorrectorView::markInputCue);
+    m_report = new QCReportPanel(m_vm, splitter);
+    connect(m_report, &QCReportPanel::cueActivated, this, &SRTCorrectorView::showCue);
+    connect(m_report, &QCReportPanel::hideRequested, this, [this] {
+        setReportVisible(false);
+        emit reportHidden();
+    });
+    m_report->hide();
+    splitter->addWidget(m_inputPane);
+    splitter->addWidget(m_outputPane);
+    splitter->addWidget(m_report);
+    // Equal shares of the width for the two panes and the report.
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(2, 3);
+    splitter->setSizes({1000, 1000, 1000});
+    column->addWidget(splitter, 1);
+
+    m_timeline = new TimelineStrip(m_vm, panes);
+    connect(m_timeline, &TimelineStrip::cueClicked, this, &SRTCorrectorView::showCue);
+    column->addWidget(m_timeline);
     return panes;
+}
+
+void SRTCorrectorView::setReportVisible(bool visible) {
+    if (visible == isReportVisible()) {
+        return;
+    }
+    m_report->setVisible(visible);
+    if (visible) {
+        // The output keeps the largest share: it is where the user edits.
+        const int total = m_splitter->width();
+        m_splitter->setSizes({total * 3 / 10, total * 4 / 10, total * 3 / 10});
+    }
+}
+
+bool SRTCorrectorView::isReportVisible() const {
+    return !m_report->isHidden();
+}
+
+void SRTCorrectorView::showCue(int cue) {
+    m_outputPane->selectCue(cue);
+    markInputCue(cue);
+}
+
+void SRTCorrectorView::indexTimingLines() {
+    m_timingLines.clear();
+    const QStringView text(m_inputPane->editor()->text());
+    const QStringView arrow(u"-->");
+    int line = 0;
+    qsizetype counted = 0; // newlines before this offset are in `line`
+    for (qsizetype at = text.indexOf(arrow); at >= 0;) {
+        line += static_cast<int>(text.mid(counted, at - counted).count(u'\n'));
+        counted = at;
+        m_timingLines.push_back(line);
+        const qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0) {
+            break;
+        }
+        at = text.indexOf(arrow, end);
+    }
+}
+
+void SRTCorrectorView::markInputCue(int cue) {
+    TextView* input = m_inputPane->editor();
+    const std::size_t position = m_vm.inputPosition(static_cast<std::size_t>(std::max(0, cue)));
+    if (cue < 0 || position >= m_timingLines.size()) {
+        input->setHighlightedLines(0, 0);
+        return;
+    }
+    // The number line above the timing line, down to the blank line that ends the cue.
+    const int timing = m_timingLines[position];
+    const int first = std::max(0, timing - 1);
+    int last = timing;
+    while (last + 1 < input->lineCount() && !input->displayedLine(last + 1).trimmed().isEmpty()) {
+        ++last;
+    }
+    input->setHighlightedLines(first, last - first + 1);
+    input->scrollToLine(first);
 }
 
 void SRTCorrectorView::setInputHighlighted(bool highlighted) {
@@ -336,9 +463,10 @@ void SRTCorrectorView::commitOffsetField() {
 
 void SRTCorrectorView::refreshAll() {
     using F = SRTViewModel::Field;
-    for (const F field : {F::inputText, F::outputText, F::warnings, F::needsEncodingHint,
-                          F::selectedLanguage, F::fixSyntax, F::useOffset, F::timeOffset,
-                          F::doFPSConversion, F::sourceFPS, F::targetFPS, F::dciFormat}) {
+    for (const F field :
+         {F::inputText, F::outputText, F::warnings, F::errorMessage, F::needsEncodingHint,
+          F::selectedLanguage, F::fixSyntax, F::useOffset, F::timeOffset, F::doFPSConversion,
+          F::sourceFPS, F::targetFPS, F::dciFormat}) {
         refresh(field);
     }
 }
@@ -350,14 +478,21 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         // Only here: re-setting a long text is the one costly redraw of the tab.
         m_inputPane->setText(m_vm.inputText());
         m_process->setEnabled(!m_vm.inputText().empty());
+        indexTimingLines();
         break;
     case F::outputText:
-        m_outputPane->setText(m_vm.outputText());
-        m_save->setEnabled(!m_vm.outputText().empty());
+        m_save->setEnabled(!m_vm.outputCues().empty());
+        m_timeline->setVisible(!m_vm.outputCues().empty());
         break;
     case F::warnings:
-        m_warningCount->setText(warningCountTitle(m_vm.warnings().size()));
-        m_warningCount->setVisible(!m_vm.warnings().empty());
+    case F::report:
+        // The report's length, which edits change, so that the button and the status agree.
+        m_warningCount->setText(warningCountTitle(m_vm.report().size()));
+        m_warningCount->setVisible(!m_vm.report().empty() || isReportVisible());
+        break;
+    case F::errorMessage:
+        m_errorText->setText(toQString(m_vm.errorMessage()));
+        m_errorBar->setVisible(!m_vm.errorMessage().empty());
         break;
     case F::needsEncodingHint:
         m_hintBox->setVisible(m_vm.needsEncodingHint());
@@ -408,8 +543,6 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     }
     case F::inputURL:
     case F::statusMessage:
-    case F::errorMessage:
-    case F::report:
     case F::editedCue:
     case F::outputModified:
         break; // not shown by the tab (the window's header shows the status)

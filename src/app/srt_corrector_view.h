@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -13,11 +14,15 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 
 namespace subrook {
 
+class CueTablePane;
 class DCIInfoButton;
 class PreviewPane;
+class QCReportPanel;
+class TimelineStrip;
 
 /// The Correct SRT tab: the engine's options, open / process / save, the warning count and the
 /// input and output side by side. Every control is bound to a field of the window's
@@ -42,16 +47,28 @@ public:
     void setInputHighlighted(bool highlighted);
 
     PreviewPane* inputPane() const { return m_inputPane; }
-    PreviewPane* outputPane() const { return m_outputPane; }
+    CueTablePane* outputPane() const { return m_outputPane; }
+    QCReportPanel* reportPanel() const { return m_report; }
+    TimelineStrip* timeline() const { return m_timeline; }
     QPushButton* warningCountButton() const { return m_warningCount; }
+    QWidget* errorBar() const { return m_errorBar; }
+
+    /// Shows or hides the QC report beside the panes.
+    void setReportVisible(bool visible);
+    bool isReportVisible() const;
+    /// Shows output cue `cue` in both panes: selected in the output, marked in the input.
+    void showCue(int cue);
 
 signals:
     /// The warning-count button was pressed: the window presents the QC report.
     void warningsRequested();
     /// A file drag entered (true) or left (false) the input pane.
     void inputDragHoverChanged(bool hovering);
+    /// The report was hidden from inside it.
+    void reportHidden();
 
 private:
+    QWidget* buildErrorBar();
     QWidget* buildHintBox();
     QWidget* buildSettings();
     QWidget* buildActions();
@@ -59,6 +76,8 @@ private:
     void refresh(SRTViewModel::Field field);
     void refreshAll();
     void commitOffsetField();
+    void markInputCue(int cue);
+    void indexTimingLines();
 
     SRTViewModel& m_vm;
     SubscriptionId m_subscription = 0;
@@ -79,7 +98,13 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_warningCount = nullptr;
     PreviewPane* m_inputPane = nullptr;
-    PreviewPane* m_outputPane = nullptr;
+    CueTablePane* m_outputPane = nullptr;
+    QCReportPanel* m_report = nullptr;
+    QSplitter* m_splitter = nullptr;
+    TimelineStrip* m_timeline = nullptr;
+    QWidget* m_errorBar = nullptr;
+    QLabel* m_errorText = nullptr;
+    std::vector<int> m_timingLines; // lines of the input holding "-->", for marking a cue
 };
 
 } // namespace subrook

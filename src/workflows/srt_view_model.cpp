@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "engine/line_cleaning.h"
 #include "engine/srt_processor.h"
+#include "workflows/report_export.h"
 #include "workflows/safe_file_writer.h"
 
 #include <algorithm>
@@ -160,6 +161,7 @@ void SRTViewModel::clearOutput() {
     m_entryCount = 0;
     m_outputCues.clear();
     m_inputNumbers.clear();
+    m_inputPositions.clear();
     m_cutOriginals.clear();
     m_edited.clear();
     m_outputTextStale = false;
@@ -238,6 +240,22 @@ void SRTViewModel::openFile() {
 
 void SRTViewModel::handleDrop(const std::filesystem::path& url) {
     loadFrom(url);
+}
+
+void SRTViewModel::refuseDrop(const std::filesystem::path& url) {
+    std::error_code error;
+    if (std::filesystem::is_directory(url, error)) {
+        setErrorMessage("Cannot open " + quoted(url) + ": it is a folder, not an .srt file.");
+        return;
+    }
+    const std::string extension = url.extension().string();
+    if (equalsIgnoringAsciiCase(extension, ".fcpxml") ||
+        equalsIgnoringAsciiCase(extension, ".fcpxmld")) {
+        setErrorMessage("Cannot open " + quoted(url) +
+                        " here: use the Extract from FCPXML tab for FCPXML files.");
+        return;
+    }
+    setErrorMessage("Cannot open " + quoted(url) + ": only .srt files can be opened here.");
 }
 
 void SRTViewModel::loadFrom(const std::filesystem::path& url) {
@@ -384,16 +402,20 @@ void SRTViewModel::process() {
     std::size_t survivors = 0;
     m_inputNumbers.clear();
     m_inputNumbers.reserve(result.subtitles.size());
+    m_inputPositions.clear();
+    m_inputPositions.reserve(result.subtitles.size());
     for (std::size_t i = 0; i < count; ++i) {
         if (survives[i]) {
             ++survivors;
             m_inputNumbers.push_back(numbers[i]);
+            m_inputPositions.push_back(i);
         }
         outputOf[i] = survivors > 0 ? survivors - 1 : 0;
     }
     const bool mapped = survivors == result.subtitles.size();
     if (!mapped) {
         // Only if the engine's rules changed under us: the numbers then stay unmapped.
+        m_inputPositions.clear();
         m_inputNumbers.assign(result.subtitles.size(), 0);
         for (std::size_t i = 0; i < m_inputNumbers.size(); ++i) {
             m_inputNumbers[i] = static_cast<std::int64_t>(i) + 1;
@@ -531,6 +553,32 @@ void SRTViewModel::saveFile() {
         return;
     }
     setOutputModified(false);
+    setStatusMessage(std::string(Status::savedPrefix) + target->filename().string());
+}
+
+void SRTViewModel::exportReport() {
+    setErrorMessage({});
+    if (m_outputCues.empty()) {
+        setStatusMessage(std::string(Status::nothingToSave));
+        return;
+    }
+    static const std::vector<std::string> kinds{"csv", "html"};
+    const std::string stem = m_inputURL ? m_inputURL->stem().string() : std::string("report");
+    const auto target = m_dialogs.chooseSaveLocation(kinds, stem + "_qc.csv");
+    if (!target) {
+        return;
+    }
+    const std::string extension = target->extension().string();
+    const bool html =
+        equalsIgnoringAsciiCase(extension, ".html") || equalsIgnoringAsciiCase(extension, ".htm");
+    const std::string name = m_inputURL ? m_inputURL->filename().string() : std::string();
+    const std::string text = html ? reportHtml(m_report, name) : reportCsv(m_report);
+    if (const std::error_code error = SafeFileWriter::write(*target, text)) {
+        setStatusMessage(std::string(Status::saveErrorPrefix) + SafeFileWriter::describe(error));
+        setErrorMessage("Could not save " + quoted(*target) + ": " +
+                        SafeFileWriter::describe(error) + ".");
+        return;
+    }
     setStatusMessage(std::string(Status::savedPrefix) + target->filename().string());
 }
 

@@ -122,6 +122,10 @@ public:
     std::int64_t inputNumber(std::size_t index) const {
         return index < m_inputNumbers.size() ? m_inputNumbers[index] : 0;
     }
+    /// The position (from 0) among the input's cues of the cue that became output cue `index`.
+    std::size_t inputPosition(std::size_t index) const {
+        return index < m_inputPositions.size() ? m_inputPositions[index] : index;
+    }
     /// The full text of a cue the run cut to fit (lines as read, cleaned when cleaning is on);
     /// nothing for a cue that was not cut.
     const std::vector<std::string>* originalLinesOfCut(std::size_t index) const;
@@ -170,6 +174,8 @@ public:
     void openFile();
     /// Loads a dropped file; the caller has checked the extension.
     void handleDrop(const std::filesystem::path& url);
+    /// Says why a file dragged onto the input cannot be dropped there; loads nothing.
+    void refuseDrop(const std::filesystem::path& url);
     /// Decodes `inputURL` again with the encodings of `selectedLanguage`; nothing without a file.
     void retryWithEncodingHint();
     /// Reads `inputText` into cues, corrects them with the current options, and replaces
@@ -178,6 +184,10 @@ public:
     /// Asks where to save (proposing NAME_corrected.srt) and replaces that file with
     /// `outputText` in one step; a failed write leaves any earlier file intact.
     void saveFile();
+
+    /// Asks where to save the QC report (proposing NAME_qc.csv) and writes it as an HTML page
+    /// when the chosen name ends in .html or .htm, as CSV otherwise.
+    void exportReport();
 
     /// Whether a dropped path has the extension the tab accepts ("srt" in any letter case).
     static bool acceptsDrop(const std::filesystem::path& url);
@@ -206,6 +216,7 @@ private:
     std::size_t m_entryCount = 0;
     std::vector<Subtitle> m_outputCues;
     std::vector<std::int64_t> m_inputNumbers;
+    std::vector<std::size_t> m_inputPositions;
     std::vector<std::pair<std::size_t, std::vector<std::string>>> m_cutOriginals; // by cue
     std::vector<ReportEntry> m_report;
     std::vector<bool> m_edited;
