@@ -4,6 +4,7 @@
 #include "app/style.h"
 #include "core/srt_writer.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -332,6 +333,18 @@ CueTablePane::CueTablePane(SRTViewModel& vm, QWidget* parent)
     strip->addWidget(m_restore);
     layout->addWidget(m_cutStrip);
     m_cutStrip->hide();
+
+    // Undo and redo while the focus is anywhere in the pane; the window's Edit menu shows the same.
+    m_undoAction = m_undo->createUndoAction(this, QStringLiteral("Undo"));
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    m_undoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_undoAction);
+    m_redoAction = m_undo->createRedoAction(this, QStringLiteral("Redo"));
+    // Both habits: Ctrl+Shift+Z (GNOME, KDE, macOS) and Ctrl+Y (Windows).
+    m_redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_redoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_redoAction);
 
     connect(m_model, &CueTableModel::editRequested, this,
             [this](int row, const Subtitle& before, const Subtitle& after) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -59,6 +60,8 @@ public:
     QTableView* table() const { return m_table; }
     CueTableModel* model() const { return m_model; }
     QUndoStack* undoStack() const { return m_undo; }
+    QAction* undoAction() const { return m_undoAction; }
+    QAction* redoAction() const { return m_redoAction; }
     QLabel* titleLabel() const { return m_title; }
     /// Selects cue `row` (from 0) and scrolls to it.
     void selectCue(int row);
@@ -76,6 +79,8 @@ private:
     CueTableModel* m_model;
     QTableView* m_table;
     QUndoStack* m_undo;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     QLabel* m_title;
     QWidget* m_cutStrip;
     QLabel* m_cutText;
