@@ -51,7 +51,7 @@ ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
     layout->addWidget(tabHost, 1);
 
     m_status->setText(toQString(m_vm->statusMessage()));
-    m_vm->subscribe([this](SRTViewModel::Field field) {
+    m_statusSubscription = m_vm->subscribe([this](SRTViewModel::Field field) {
         if (field == SRTViewModel::Field::statusMessage) {
             m_status->setText(toQString(m_vm->statusMessage()));
         } else if (field == SRTViewModel::Field::warnings && m_vm->warnings().empty()) {

@@ -63,6 +63,7 @@ private:
 
     FileDialogs& m_dialogs;
     std::unique_ptr<SRTViewModel> m_vm;
+    Subscription m_statusSubscription;
 
     int m_selectedTab = 0;
     bool m_showWarnings = false;

@@ -123,7 +123,7 @@ CueTableModel::CueTableModel(SRTViewModel& vm, QObject* parent)
 }
 
 CueTableModel::~CueTableModel() {
-    m_vm.unsubscribe(m_subscription);
+    m_subscription.reset();
 }
 
 void CueTableModel::onField(SRTViewModel::Field field) {

@@ -47,7 +47,7 @@ private:
     void onField(SRTViewModel::Field field);
 
     SRTViewModel& m_vm;
-    SubscriptionId m_subscription = 0;
+    Subscription m_subscription;
 };
 
 /// The output pane: the corrected cues, editable in place with undo and redo. For a cue the

@@ -105,8 +105,7 @@ FCPXMLExtractorView::FCPXMLExtractorView(FileDialogs& dialogs, QWidget* parent)
           FCPXMLViewModel::Field::isDroppingFile}) {
         refresh(field);
     }
-    // The view model is a member: it is gone together with this view, so no unsubscribe.
-    m_vm.subscribe([this](FCPXMLViewModel::Field field) { refresh(field); });
+    m_subscription = m_vm.subscribe([this](FCPXMLViewModel::Field field) { refresh(field); });
 }
 
 QWidget* FCPXMLExtractorView::buildInformation() {

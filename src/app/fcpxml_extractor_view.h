@@ -38,6 +38,7 @@ private:
     void rebuildRows();
 
     FCPXMLViewModel m_vm;
+    Subscription m_subscription;
 
     RoundedPanel* m_dropZone = nullptr;
     QLabel* m_status = nullptr;

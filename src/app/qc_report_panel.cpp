@@ -30,7 +30,7 @@ ReportModel::ReportModel(SRTViewModel& vm, QObject* parent)
 }
 
 ReportModel::~ReportModel() {
-    m_vm.unsubscribe(m_subscription);
+    m_subscription.reset();
 }
 
 void ReportModel::onField(SRTViewModel::Field field) {
@@ -356,7 +356,7 @@ TimelineStrip::TimelineStrip(SRTViewModel& vm, QWidget* parent) : QWidget(parent
 }
 
 TimelineStrip::~TimelineStrip() {
-    m_vm.unsubscribe(m_subscription);
+    m_subscription.reset();
 }
 
 QSize TimelineStrip::sizeHint() const {

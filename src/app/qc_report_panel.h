@@ -34,7 +34,7 @@ private:
     void onField(SRTViewModel::Field field);
 
     SRTViewModel& m_vm;
-    SubscriptionId m_subscription = 0;
+    Subscription m_subscription;
     int m_rows = 0; // what the views were last told
 };
 
@@ -118,7 +118,7 @@ private:
     double xOf(double seconds) const;
 
     SRTViewModel& m_vm;
-    SubscriptionId m_subscription = 0;
+    Subscription m_subscription;
     std::vector<std::uint8_t> m_severity;
     std::vector<float> m_speed;
     double m_begin = 0.0;

@@ -61,9 +61,7 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent) : QWidget(
     m_subscription = m_vm.subscribe([this](SRTViewModel::Field field) { refresh(field); });
 }
 
-SRTCorrectorView::~SRTCorrectorView() {
-    m_vm.unsubscribe(m_subscription);
-}
+SRTCorrectorView::~SRTCorrectorView() = default;
 
 QString SRTCorrectorView::warningCountTitle(std::size_t count) {
     return QString::number(count) + QStringLiteral(" warning") +

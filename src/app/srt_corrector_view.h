@@ -80,7 +80,7 @@ private:
     void indexTimingLines();
 
     SRTViewModel& m_vm;
-    SubscriptionId m_subscription = 0;
+    Subscription m_subscription;
 
     QGroupBox* m_hintBox = nullptr;
     QComboBox* m_languagePicker = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/grapheme_clusters.h"
 
+#include "core/utf8.h"
+
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
-#include <unicode/utf8.h>
 
 namespace subrook::graphemes {
 
@@ -42,7 +43,7 @@ template <typename Visit> void asciiBoundaries(std::string_view text, Visit visi
 // Boundaries of text for which scalarsAreClusters holds: before every scalar but LF after CR.
 template <typename Visit> void scalarStartBoundaries(std::string_view text, Visit visit) {
     for (std::size_t i = 1; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
+        if (!utf8::isContinuation(static_cast<unsigned char>(text[i])) &&
             !(text[i - 1] == '\r' && text[i] == '\n'))
             visit(i);
     }
@@ -86,7 +87,7 @@ bool standsAlone(UChar32 c) {
 // scalar value; a bad byte counts as one.
 template <typename Visit> void scalarBoundaries(std::string_view text, Visit visit) {
     for (std::size_t i = 1; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+        if (!utf8::isContinuation(static_cast<unsigned char>(text[i])))
             visit(i);
     }
 }
@@ -153,31 +154,16 @@ bool isAscii(std::string_view text) {
 }
 
 std::optional<std::size_t> scalarCountIfClusters(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t size = text.size();
     std::size_t scalars = 0;
-    std::size_t i = 0;
-    while (i < size) {
-        ++scalars;
-        if (bytes[i] < 0x80) {
+    for (std::size_t i = 0; i < text.size(); ++scalars) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
         }
-        // Two-byte sequences (Latin, Greek, Cyrillic, Hebrew, Arabic) are decoded here, the rest
-        // by ICU's macro in a window of at most four bytes, so that offsets fit its 32-bit form.
-        UChar32 c = -1;
-        std::size_t length = 2;
-        if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80) {
-            c = ((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
-        } else {
-            const std::int32_t window = static_cast<std::int32_t>(size - i < 4 ? size - i : 4);
-            std::int32_t decoded = 0;
-            U8_NEXT(bytes + i, decoded, window, c);
-            length = static_cast<std::size_t>(decoded);
-        }
-        if (c < 0 || !standsAlone(c))
+        const utf8::Decoded step = utf8::decode(text, i);
+        if (!step.valid || !standsAlone(static_cast<UChar32>(step.scalar)))
             return std::nullopt; // bad bytes are left to the iterator, which reads U+FFFD
-        i += length;
+        i += step.length;
     }
     return scalars;
 }

@@ -68,6 +68,17 @@ private:
     Case m_case;
 };
 
+/// Everything `SRTProcessor::process` is asked to do besides the cues themselves. A value made
+/// with no arguments switches every pass off but renumbering and the reading-speed check.
+struct ProcessingOptions {
+    bool fixSyntax = false;                ///< cleaning and timing repair
+    bool useOffset = false;                ///< with a non-zero timeOffset, shift every time
+    double timeOffset = 0.0;               ///< seconds, negative moves cues earlier
+    std::optional<FrameRate> sourceFPS;    ///< conversion needs both rates, and different ones
+    std::optional<FrameRate> targetFPS;    ///< also the rate of the frame gap
+    DCIFormat dciFormat = DCIFormat::none; ///< reflow limit; `none` switches reflow off
+};
+
 } // namespace subrook
 
 /// Frame rates and DCI formats hash by their raw value, their identity.

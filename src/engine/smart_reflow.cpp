@@ -1,15 +1,15 @@
 #include "engine/smart_reflow.h"
 
 #include "core/text.h"
+#include "core/utf8.h"
 #include "engine/grapheme_clusters.h"
 #include "engine/italic_tags.h"
 #include "engine/line_cleaning.h"
-#include "engine/srt_processor.h"
+#include "engine/visible_length.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unicode/utf8.h>
 
 namespace subrook {
 
@@ -26,7 +26,7 @@ bool scalarsAreVisibleCharacters(std::string_view text) {
 }
 
 bool isLeadByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return !utf8::isContinuation(static_cast<unsigned char>(c));
 }
 
 // The best split met so far among the candidates of one pool.
@@ -46,14 +46,15 @@ struct Best {
     }
 };
 
-// True when the scalar value that ends at byte `end` (> 0) of `text` is a Prepend character.
+// True when a well-formed scalar value that is a Prepend character ends at byte `end` (> 0) of
+// `text`. Its lead byte is the last non-continuation byte among the four before `end`.
 bool prependBefore(std::string_view text, std::size_t end) {
-    const std::size_t from = end >= 4 ? end - 4 : 0;
-    const std::string_view tail = text.substr(from, end - from);
-    std::int32_t i = static_cast<std::int32_t>(tail.size());
-    UChar32 c = 0;
-    U8_PREV(reinterpret_cast<const std::uint8_t*>(tail.data()), 0, i, c);
-    return c >= 0 && graphemes::isPrepend(static_cast<char32_t>(c));
+    std::size_t lead = end - 1;
+    while (lead > 0 && end - lead < 4 &&
+           utf8::isContinuation(static_cast<unsigned char>(text[lead])))
+        --lead;
+    const utf8::Decoded scalar = utf8::decode(text, lead);
+    return scalar.valid && lead + scalar.length == end && graphemes::isPrepend(scalar.scalar);
 }
 
 // Length in bytes of the longest prefix of `text` made of whole clusters whose visible length,
@@ -179,7 +180,7 @@ Outcome apply(std::vector<std::string>& lines, int maxCPL) {
         scalars = graphemes::isAscii(text) ? std::optional<std::size_t>(text.size())
                                            : graphemes::scalarCountIfClusters(text);
     const Length total = static_cast<Length>(scalars ? *scalars - italic::tagBytes(text)
-                                                     : SRTProcessor::visLen(text));
+                                                     : measure::visibleLength(text));
     if (total <= limit)
         return Outcome::unchanged;
 
@@ -237,8 +238,8 @@ Outcome apply(std::vector<std::string>& lines, int maxCPL) {
         for (const std::size_t spaceAt : spaces) {
             ++split;
             consider(split, spaceAt,
-                     static_cast<Length>(SRTProcessor::visLen(view.substr(0, spaceAt))),
-                     static_cast<Length>(SRTProcessor::visLen(view.substr(spaceAt + 1))));
+                     static_cast<Length>(measure::visibleLength(view.substr(0, spaceAt))),
+                     static_cast<Length>(measure::visibleLength(view.substr(spaceAt + 1))));
         }
     }
 
@@ -246,7 +247,7 @@ Outcome apply(std::vector<std::string>& lines, int maxCPL) {
     const Best& chosen = preferred.found ? preferred : any;
     if (!chosen.found) {
         lines.resize(1);
-        lines[0] = SRTProcessor::truncateWithEllipsis(text, maxCPL);
+        lines[0] = truncateWithEllipsis(text, maxCPL);
         return Outcome::truncated;
     }
     const std::string_view view(text);
@@ -256,20 +257,13 @@ Outcome apply(std::vector<std::string>& lines, int maxCPL) {
     return Outcome::split;
 }
 
-} // namespace reflow
-
-SRTProcessor::ReflowResult SRTProcessor::smartReflow(const std::vector<std::string>& lines,
-                                                     int maxCPL) {
-    ReflowResult result{lines, false};
-    result.truncated = reflow::apply(result.lines, maxCPL) == reflow::Outcome::truncated;
-    return result;
-}
-
-std::string SRTProcessor::truncateWithEllipsis(std::string_view text, int maxCPL) {
+std::string truncateWithEllipsis(std::string_view text, int maxCPL) {
     const std::size_t keep = fittingPrefix(text, static_cast<Length>(maxCPL) - 1);
     std::string result(trimWhitespace(text.substr(0, keep)));
     result.append(kEllipsis);
     return result;
 }
+
+} // namespace reflow
 
 } // namespace subrook

@@ -31,6 +31,8 @@ struct SRTProcessor {
     static Result process(std::vector<Subtitle> raw, bool fixSyntax, bool useOffset,
                           double timeOffset, std::optional<FrameRate> sourceFPS,
                           std::optional<FrameRate> targetFPS, DCIFormat dciFormat);
+    /// The same passes with the options given as one value.
+    static Result process(std::vector<Subtitle> raw, const ProcessingOptions& options);
 
     /// Decodes the fixed entities, removes brace blocks and every tag but <i>/</i> (normalised to
     /// lower case), drops control characters, collapses double spaces and trims.

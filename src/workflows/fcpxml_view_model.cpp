@@ -97,17 +97,18 @@ void FCPXMLViewModel::setProjects(std::vector<FCPProject> value) {
     }
 }
 
-void FCPXMLViewModel::openFile() {
+FCPXMLViewModel::Outcome FCPXMLViewModel::openFile() {
     if (auto url = m_dialogs.chooseFileToOpen(openExtensions())) {
-        load(*url);
+        return load(*url);
     }
+    return Outcome::cancelled;
 }
 
-void FCPXMLViewModel::handleDrop(const fs::path& url) {
-    load(url);
+FCPXMLViewModel::Outcome FCPXMLViewModel::handleDrop(const fs::path& url) {
+    return load(url);
 }
 
-void FCPXMLViewModel::load(const fs::path& url) {
+FCPXMLViewModel::Outcome FCPXMLViewModel::load(const fs::path& url) {
     std::vector<FCPProject> found;
     {
         FCPXMLParser parser;
@@ -123,13 +124,13 @@ void FCPXMLViewModel::load(const fs::path& url) {
         setStatusMessage("⚠️ This looks like a " + level +
                          " XML, not an event-level export. Please export from the event level "
                          "in Final Cut Pro to include all projects.");
-        return;
+        return Outcome::refusedLevel;
     }
 
     setProjects(std::move(found));
     if (m_projects.empty()) {
         setStatusMessage(std::string(Status::noProjects));
-        return;
+        return Outcome::noProjects;
     }
 
     const auto projectCount = static_cast<std::int64_t>(m_projects.size());
@@ -145,15 +146,16 @@ void FCPXMLViewModel::load(const fs::path& url) {
                   plural(m_droppedCaptions) + " in compound/multicam clips could not be extracted.";
     }
     setStatusMessage(std::move(status));
+    return Outcome::loaded;
 }
 
-void FCPXMLViewModel::saveAll() {
+FCPXMLViewModel::Outcome FCPXMLViewModel::saveAll() {
     if (m_projects.empty()) {
-        return;
+        return Outcome::nothingToSave;
     }
     const auto folder = m_dialogs.chooseFolder(std::string(kSaveAllPrompt));
     if (!folder) {
-        return;
+        return Outcome::cancelled;
     }
     const std::vector<std::string> names = saveAllFileNames(m_projects);
     std::int64_t written = 0;
@@ -174,21 +176,23 @@ void FCPXMLViewModel::saveAll() {
         status += " · ⚠️ " + std::to_string(failed) + std::string(Status::notWrittenSuffix);
     }
     setStatusMessage(std::move(status));
+    return failed > 0 ? Outcome::partlySaved : Outcome::saved;
 }
 
-void FCPXMLViewModel::saveSingle(const FCPProject& project) {
+FCPXMLViewModel::Outcome FCPXMLViewModel::saveSingle(const FCPProject& project) {
     // The proposal is the name Save All would use, so a "/" in it cannot turn into a sub-folder.
     const auto target =
         m_dialogs.chooseSaveLocation(srtExtensions(), safeFileName(project.srtFilename()));
     if (!target) {
-        return;
+        return Outcome::cancelled;
     }
     if (const std::error_code error =
             SafeFileWriter::write(*target, SRTWriter::serialize(project.subtitles))) {
         setStatusMessage(std::string(Status::saveErrorPrefix) + SafeFileWriter::describe(error));
-        return;
+        return Outcome::saveFailed;
     }
     setStatusMessage("Saved " + target->filename().string());
+    return Outcome::saved;
 }
 
 bool FCPXMLViewModel::acceptsDrop(const fs::path& url) {

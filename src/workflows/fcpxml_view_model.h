@@ -38,11 +38,23 @@ public:
     FCPXMLViewModel(const FCPXMLViewModel&) = delete;
     FCPXMLViewModel& operator=(const FCPXMLViewModel&) = delete;
 
-    /// Callbacks run synchronously after the field has its new value.
-    SubscriptionId subscribe(Observers<Field>::Callback callback) {
+    /// What an action came to, so that callers decide without reading the status text.
+    enum class Outcome {
+        loaded,        ///< at least one captioned project
+        noProjects,    ///< unreadable, not FCPXML, or nothing captioned
+        refusedLevel,  ///< a library or project export: only event exports are taken
+        saved,         ///< every file written
+        partlySaved,   ///< some files (perhaps all) could not be written
+        nothingToSave, ///< no project loaded
+        saveFailed,    ///< the one file of saveSingle could not be written
+        cancelled,     ///< the user closed a panel; nothing changed
+    };
+
+    /// Callbacks run synchronously after the field has its new value, until the returned
+    /// subscription goes.
+    Subscription subscribe(Observers<Field>::Callback callback) {
         return m_observers.subscribe(std::move(callback));
     }
-    void unsubscribe(SubscriptionId id) { m_observers.unsubscribe(id); }
 
     /// The captioned projects of the last document loaded, in document order.
     const std::vector<FCPProject>& projects() const { return m_projects; }
@@ -58,13 +70,13 @@ public:
     std::int64_t droppedCaptions() const { return m_droppedCaptions; }
 
     /// Asks for one .fcpxml file or .fcpxmld bundle and loads it; a cancel changes nothing.
-    void openFile();
+    Outcome openFile();
     /// Loads a dropped document; the caller has checked the extension.
-    void handleDrop(const std::filesystem::path& url);
+    Outcome handleDrop(const std::filesystem::path& url);
     /// Asks for a folder and writes every project there under `saveAllFileNames`.
-    void saveAll();
+    Outcome saveAll();
     /// Asks where to save `project` (proposing its `srtFilename`) and writes it there.
-    void saveSingle(const FCPProject& project);
+    Outcome saveSingle(const FCPProject& project);
 
     /// Whether a dropped path has an extension the tab accepts ("fcpxml" or "fcpxmld", any case).
     static bool acceptsDrop(const std::filesystem::path& url);
@@ -74,7 +86,7 @@ public:
     static std::vector<std::string> saveAllFileNames(const std::vector<FCPProject>& projects);
 
 private:
-    void load(const std::filesystem::path& url);
+    Outcome load(const std::filesystem::path& url);
     void setStatusMessage(std::string value);
     void setProjects(std::vector<FCPProject> value);
 

@@ -232,14 +232,15 @@ void SRTViewModel::setDciFormat(DCIFormat value) {
     }
 }
 
-void SRTViewModel::openFile() {
+SRTViewModel::Outcome SRTViewModel::openFile() {
     if (auto url = m_dialogs.chooseFileToOpen(srtExtensions())) {
-        loadFrom(*url);
+        return loadFrom(*url);
     }
+    return Outcome::cancelled;
 }
 
-void SRTViewModel::handleDrop(const std::filesystem::path& url) {
-    loadFrom(url);
+SRTViewModel::Outcome SRTViewModel::handleDrop(const std::filesystem::path& url) {
+    return loadFrom(url);
 }
 
 void SRTViewModel::refuseDrop(const std::filesystem::path& url) {
@@ -258,7 +259,7 @@ void SRTViewModel::refuseDrop(const std::filesystem::path& url) {
     setErrorMessage("Cannot open " + quoted(url) + ": only .srt files can be opened here.");
 }
 
-void SRTViewModel::loadFrom(const std::filesystem::path& url) {
+SRTViewModel::Outcome SRTViewModel::loadFrom(const std::filesystem::path& url) {
     // The retry needs the file even when it could not be decoded, so it is kept first.
     if (assign(m_inputURL, std::optional(url))) {
         m_observers.notify(Field::inputURL);
@@ -276,37 +277,35 @@ void SRTViewModel::loadFrom(const std::filesystem::path& url) {
     case LoadResult::Kind::success:
         if (looksBinary(result.text)) {
             fail("it is not a text file");
-            return;
+            return Outcome::readFailed;
         }
         setInputText(std::move(result.text));
         setNeedsEncodingHint(false);
         setStatusMessage(std::string(Status::loadedPrefix) + url.filename().string());
         if (m_inputText.empty()) {
             setErrorMessage(quoted(url) + " is empty.");
-            break;
-        }
-        // Every cue has a timing line; text without one will not give a single cue.
-        if (m_inputText.find("-->") == std::string::npos) {
+        } else if (m_inputText.find("-->") == std::string::npos) {
+            // Every cue has a timing line; text without one will not give a single cue.
             setErrorMessage(quoted(url) + " contains no subtitles.");
         }
-        break;
+        return Outcome::loaded;
     case LoadResult::Kind::needsHint:
         setInputText({});
         setNeedsEncodingHint(true);
         setStatusMessage(std::string(Status::needsHint));
-        break;
+        return Outcome::needsHint;
     case LoadResult::Kind::fallback: // automatic detection never falls back
-    case LoadResult::Kind::failed: {
-        const std::string reason = unreadableReason(url);
-        fail(reason.empty() ? "it could not be read" : reason);
+    case LoadResult::Kind::failed:
         break;
     }
-    }
+    const std::string reason = unreadableReason(url);
+    fail(reason.empty() ? "it could not be read" : reason);
+    return Outcome::readFailed;
 }
 
-void SRTViewModel::retryWithEncodingHint() {
+SRTViewModel::Outcome SRTViewModel::retryWithEncodingHint() {
     if (!m_inputURL) {
-        return;
+        return Outcome::readFailed;
     }
     clearOutput();
     setErrorMessage({});
@@ -317,25 +316,26 @@ void SRTViewModel::retryWithEncodingHint() {
         setInputText(std::move(result.text));
         setNeedsEncodingHint(false);
         setStatusMessage("Loaded with " + group + " encoding.");
-        break;
+        return Outcome::loaded;
     case LoadResult::Kind::fallback:
         setInputText(std::move(result.text));
         setNeedsEncodingHint(false);
         setStatusMessage("⚠️ Could not match encoding for " + group +
                          " — loaded with ISO Latin-1 fallback. Text may be garbled.");
-        break;
+        return Outcome::loadedWithFallback;
     case LoadResult::Kind::needsHint:
     case LoadResult::Kind::failed:
-        setStatusMessage(std::string(Status::stillFailed));
         break;
     }
+    setStatusMessage(std::string(Status::stillFailed));
+    return Outcome::readFailed;
 }
 
-void SRTViewModel::process() {
+SRTViewModel::Outcome SRTViewModel::process() {
     setErrorMessage({});
     if (m_inputText.empty()) {
         setStatusMessage(std::string(Status::noInput));
-        return;
+        return Outcome::noInput;
     }
     std::vector<Subtitle> cues = SRTParser::parse(m_inputText);
     if (cues.empty()) {
@@ -344,7 +344,7 @@ void SRTViewModel::process() {
         if (m_inputURL) {
             setErrorMessage("No subtitles found in " + quoted(*m_inputURL) + ".");
         }
-        return;
+        return Outcome::noSubtitles;
     }
     std::optional<FrameRate> source;
     std::optional<FrameRate> target;
@@ -462,6 +462,7 @@ void SRTViewModel::process() {
     status += m_warnings.empty() ? std::string("No issues")
                                  : std::to_string(m_warnings.size()) + " warning(s)";
     setStatusMessage(std::move(status));
+    return Outcome::processed;
 }
 
 void SRTViewModel::buildReport(std::vector<QCWarning> pipelineWarnings,
@@ -535,38 +536,39 @@ void SRTViewModel::editCue(std::size_t index, Subtitle cue) {
     setStatusMessage(std::move(status));
 }
 
-void SRTViewModel::saveFile() {
+SRTViewModel::Outcome SRTViewModel::saveFile() {
     setErrorMessage({});
     if (m_outputCues.empty()) {
         setStatusMessage(std::string(Status::nothingToSave));
-        return;
+        return Outcome::nothingToSave;
     }
     const std::string proposed = m_inputURL ? proposedOutputName(*m_inputURL) : std::string();
     const auto target = m_dialogs.chooseSaveLocation(srtExtensions(), proposed);
     if (!target) {
-        return;
+        return Outcome::cancelled;
     }
     if (const std::error_code error = SafeFileWriter::write(*target, outputText())) {
         setStatusMessage(std::string(Status::saveErrorPrefix) + SafeFileWriter::describe(error));
         setErrorMessage("Could not save " + quoted(*target) + ": " +
                         SafeFileWriter::describe(error) + ".");
-        return;
+        return Outcome::saveFailed;
     }
     setOutputModified(false);
     setStatusMessage(std::string(Status::savedPrefix) + target->filename().string());
+    return Outcome::saved;
 }
 
-void SRTViewModel::exportReport() {
+SRTViewModel::Outcome SRTViewModel::exportReport() {
     setErrorMessage({});
     if (m_outputCues.empty()) {
         setStatusMessage(std::string(Status::nothingToSave));
-        return;
+        return Outcome::nothingToSave;
     }
     static const std::vector<std::string> kinds{"csv", "html"};
     const std::string stem = m_inputURL ? m_inputURL->stem().string() : std::string("report");
     const auto target = m_dialogs.chooseSaveLocation(kinds, stem + "_qc.csv");
     if (!target) {
-        return;
+        return Outcome::cancelled;
     }
     const std::string extension = target->extension().string();
     const bool html =
@@ -577,9 +579,10 @@ void SRTViewModel::exportReport() {
         setStatusMessage(std::string(Status::saveErrorPrefix) + SafeFileWriter::describe(error));
         setErrorMessage("Could not save " + quoted(*target) + ": " +
                         SafeFileWriter::describe(error) + ".");
-        return;
+        return Outcome::saveFailed;
     }
     setStatusMessage(std::string(Status::savedPrefix) + target->filename().string());
+    return Outcome::saved;
 }
 
 bool SRTViewModel::acceptsDrop(const std::filesystem::path& url) {

@@ -98,11 +98,27 @@ public:
     SRTViewModel(const SRTViewModel&) = delete;
     SRTViewModel& operator=(const SRTViewModel&) = delete;
 
-    /// Callbacks run synchronously after the field has its new value.
-    SubscriptionId subscribe(Observers<Field>::Callback callback) {
+    /// What an action came to, so that callers decide without reading the status text (which
+    /// says the same to a person).
+    enum class Outcome {
+        loaded,             ///< decoded (automatically or with the language asked for)
+        loadedWithFallback, ///< the language's encodings failed; ISO Latin-1 was used
+        needsHint,          ///< detection could not decide; a language must be chosen
+        readFailed,         ///< the file could not be read or decoded
+        processed,          ///< `outputText` and `warnings` hold the new run
+        noInput,            ///< nothing was loaded
+        noSubtitles,        ///< the text holds no cue
+        saved,
+        nothingToSave,
+        saveFailed,
+        cancelled, ///< the user closed a panel; nothing changed
+    };
+
+    /// Callbacks run synchronously after the field has its new value, until the returned
+    /// subscription goes.
+    Subscription subscribe(Observers<Field>::Callback callback) {
         return m_observers.subscribe(std::move(callback));
     }
-    void unsubscribe(SubscriptionId id) { m_observers.unsubscribe(id); }
 
     /// The file last opened or dropped, also when it could not be read.
     const std::optional<std::filesystem::path>& inputURL() const { return m_inputURL; }
@@ -171,23 +187,24 @@ public:
     void setDciFormat(DCIFormat value);
 
     /// Asks for one .srt file and loads it; a cancel changes nothing.
-    void openFile();
+    Outcome openFile();
     /// Loads a dropped file; the caller has checked the extension.
-    void handleDrop(const std::filesystem::path& url);
+    Outcome handleDrop(const std::filesystem::path& url);
     /// Says why a file dragged onto the input cannot be dropped there; loads nothing.
     void refuseDrop(const std::filesystem::path& url);
-    /// Decodes `inputURL` again with the encodings of `selectedLanguage`; nothing without a file.
-    void retryWithEncodingHint();
+    /// Decodes `inputURL` again with the encodings of `selectedLanguage`; without a file it
+    /// changes nothing and answers `readFailed`. Never `needsHint`: a failure is `readFailed`.
+    Outcome retryWithEncodingHint();
     /// Reads `inputText` into cues, corrects them with the current options, and replaces
     /// `outputText` and `warnings`.
-    void process();
+    Outcome process();
     /// Asks where to save (proposing NAME_corrected.srt) and replaces that file with
     /// `outputText` in one step; a failed write leaves any earlier file intact.
-    void saveFile();
+    Outcome saveFile();
 
     /// Asks where to save the QC report (proposing NAME_qc.csv) and writes it as an HTML page
     /// when the chosen name ends in .html or .htm, as CSV otherwise.
-    void exportReport();
+    Outcome exportReport();
 
     /// Whether a dropped path has the extension the tab accepts ("srt" in any letter case).
     static bool acceptsDrop(const std::filesystem::path& url);
@@ -195,7 +212,7 @@ public:
     static std::string proposedOutputName(const std::filesystem::path& input);
 
 private:
-    void loadFrom(const std::filesystem::path& url);
+    Outcome loadFrom(const std::filesystem::path& url);
     void setStatusMessage(std::string value);
     void setInputText(std::string value);
     void setNeedsEncodingHint(bool value);

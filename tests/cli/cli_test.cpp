@@ -77,6 +77,7 @@ TEST(CliCorrect, SavesBesideTheInputUnderTheProposedName) {
     EXPECT_EQ(readFile(dir / "Episode 01_corrected.srt"),
               readFile(kData / "expected" / "Episode 01_corrected.srt"));
     EXPECT_EQ(Json::parse(readFile(dir / "report.json")), Json::parse(R"({
+        "version": ")" + std::string(SUBROOK_VERSION) + R"(",
         "status": "Saved: Episode 01_corrected.srt",
         "entries": 3,
         "warnings": [
@@ -121,7 +122,11 @@ TEST(CliCorrect, OptionsMapOntoTheCorrection) {
          "Loaded: not_japanese.srt\n⚠️ Could not match encoding for Japanese — loaded with "
          "ISO "
          "Latin-1 fallback. Text may be garbled.\n1 entries · No issues\n"},
-        {{data("cyrillic_cp866.srt"), "--language", "Central European"}, "", ""},
+        // The DOS Cyrillic bytes read with the group's DOS code page: wrong letters, as asked.
+        {{data("cyrillic_cp866.srt"), "--language", "Central European"},
+         "1\n00:00:01,000 --> 00:00:03,000\nĆÓĘóąÔ, ČĘÓ!\n",
+         "Loaded: cyrillic_cp866.srt\nLoaded with Central European encoding.\n"
+         "1 entries · No issues\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"correct", "-o", "-"};
@@ -268,6 +273,8 @@ TEST(CliExtract, ReportsAsJson) {
     const CliRun run = runCli({"extract", data("Delivery.fcpxml"), "--report", "-"}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Json::parse(run.out), Json::parse(R"({
+        "version": ")" + std::string(SUBROOK_VERSION) +
+                                                R"(",
         "status": "Saved 2 SRT files to )" + dir.path().filename().string() +
                                                 R"(/",
         "level": "event",

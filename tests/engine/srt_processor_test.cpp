@@ -12,14 +12,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using Warning = std::pair<std::int64_t, std::string>;
 
-struct Options {
-    bool fixSyntax = false;
-    bool useOffset = false;
-    double timeOffset = 0.0;
-    std::optional<FrameRate> sourceFPS;
-    std::optional<FrameRate> targetFPS;
-    DCIFormat dciFormat = DCIFormat::none;
-};
+using Options = ProcessingOptions;
 
 Subtitle cue(std::int64_t id, double start, double end, Lines lines) {
     return Subtitle{id, start, end, std::move(lines)};
@@ -31,9 +24,7 @@ struct Outcome {
 };
 
 Outcome run(std::vector<Subtitle> cues, const Options& o) {
-    SRTProcessor::Result result =
-        SRTProcessor::process(std::move(cues), o.fixSyntax, o.useOffset, o.timeOffset, o.sourceFPS,
-                              o.targetFPS, o.dciFormat);
+    SRTProcessor::Result result = SRTProcessor::process(std::move(cues), o);
     Outcome outcome{std::move(result.subtitles), {}};
     for (const QCWarning& w : result.warnings)
         outcome.warnings.emplace_back(w.index(), w.message());
@@ -106,6 +97,12 @@ TEST(ProcessTest, Passes) {
     same24.sourceFPS = FrameRate::fps24;
     Options sourceOnly;
     sourceOnly.sourceFPS = FrameRate::fps25;
+    // Converted first, then shifted: shifting first would stretch the offset too (10 s to 10.42 s).
+    Options pal25to24Plus10 = pal25to24;
+    pal25to24Plus10.useOffset = true;
+    pal25to24Plus10.timeOffset = 10.0;
+    Options pal25to24Minus10 = pal25to24Plus10;
+    pal25to24Minus10.timeOffset = -10.0;
 
     const PipelineCase cases[] = {
         {"everything off: only renumbered",
@@ -229,6 +226,16 @@ TEST(ProcessTest, Passes) {
          ntscTo25,
          {cue(1, 3600.0 + 5.0 * 24000 / 1001 / 25, 3600.0 + 6.0 * 24000 / 1001 / 25, {"A"}),
           cue(2, 3600.0 + 3700.0 * 24000 / 1001 / 25, 3600.0 + 3702.0 * 24000 / 1001 / 25, {"B"})},
+         {}},
+        {"conversion then a positive offset",
+         {cue(1, 10.0, 12.0, {"A"})},
+         pal25to24Plus10,
+         {cue(1, 10.0 * 25 / 24 + 10.0, 22.5, {"A"})},
+         {}},
+        {"conversion then a negative offset: the stretched start stays above zero",
+         {cue(1, 9.8, 12.0, {"A"})},
+         pal25to24Minus10,
+         {cue(1, 9.8 * 25 / 24 - 10.0, 2.5, {"A"})},
          {}},
         {"no conversion without a target",
          {cue(1, 10.0, 12.0, {"A"})},

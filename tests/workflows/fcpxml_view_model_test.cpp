@@ -1,6 +1,6 @@
-#include "workflows/fcpxml_view_model.h"
 #include "core/srt_writer.h"
 #include "support/temp_dir.h"
+#include "workflows/fcpxml_view_model.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using Field = FCPXMLViewModel::Field;
 using Kind = ScriptedFileDialogs::Kind;
 
-struct ProjectSpec {
+struct ProjectFixture {
     std::string name;
     int captions = 1;
     bool at24 = false; // 23.976 fps instead of 25
@@ -41,7 +41,7 @@ std::string xmlEscape(std::string_view text) {
     return out;
 }
 
-std::string projectXml(const ProjectSpec& p) {
+std::string projectXml(const ProjectFixture& p) {
     std::string xml = "<project name=\"" + xmlEscape(p.name) + "\"><sequence format=\"" +
                       (p.at24 ? "r24" : "r25") + "\" tcStart=\"0s\"><spine>" +
                       "<asset-clip ref=\"a1\" offset=\"0s\" start=\"0s\" duration=\"100000s\">";
@@ -57,7 +57,7 @@ std::string projectXml(const ProjectSpec& p) {
 
 // An export shaped like the editor's: formats and a multicam clip in the resources (whose
 // captions sit outside every spine and cannot be placed), then the projects.
-std::string documentXml(std::string_view level, const std::vector<ProjectSpec>& projects,
+std::string documentXml(std::string_view level, const std::vector<ProjectFixture>& projects,
                         int unplaceableCaptions = 0) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n"
                       "<fcpxml version=\"1.11\"><resources>"
@@ -71,7 +71,7 @@ std::string documentXml(std::string_view level, const std::vector<ProjectSpec>& 
     }
     xml += "</mc-angle></multicam></media></resources>";
     std::string body;
-    for (const ProjectSpec& p : projects) {
+    for (const ProjectFixture& p : projects) {
         body += projectXml(p);
     }
     if (level == "event") {
@@ -92,7 +92,7 @@ fs::path writeDocument(const TempDir& dir, const std::string& name, const std::s
 
 struct FieldLog {
     std::vector<Field> fields;
-    SubscriptionId attach(FCPXMLViewModel& vm) {
+    Subscription attach(FCPXMLViewModel& vm) {
         return vm.subscribe([this](Field f) { fields.push_back(f); });
     }
 };
@@ -106,51 +106,53 @@ TEST(FCPXMLViewModel, StartsWithNoFileLoaded) {
 }
 
 TEST(FCPXMLViewModel, LoadStatusTexts) {
-    const std::vector<ProjectSpec> teaserAndFilm{{"Teaser", 12}, {"Film", 240, true}};
+    const std::vector<ProjectFixture> teaserAndFilm{{"Teaser", 12}, {"Film", 240, true}};
     struct Case {
         const char* name;
         std::string xml;
         const char* status;
         std::size_t projects;
+        FCPXMLViewModel::Outcome outcome;
     };
+    using enum FCPXMLViewModel::Outcome;
     const Case cases[] = {
         {"two projects", documentXml("event", teaserAndFilm),
-         "Found 2 projects · 252 total captions", 2},
+         "Found 2 projects · 252 total captions", 2, loaded},
         {"one project, one caption", documentXml("event", {{"Solo", 1}}),
-         "Found 1 project · 1 total captions", 1},
+         "Found 1 project · 1 total captions", 1, loaded},
         {"one unplaceable caption", documentXml("event", teaserAndFilm, 1),
          "Found 2 projects · 252 total captions · ⚠️ 1 caption in compound/multicam clips "
          "could "
          "not be extracted.",
-         2},
+         2, loaded},
         {"three unplaceable captions", documentXml("event", teaserAndFilm, 3),
          "Found 2 projects · 252 total captions · ⚠️ 3 captions in compound/multicam clips "
          "could "
          "not be extracted.",
-         2},
+         2, loaded},
         {"captionless projects are left out",
          documentXml("event", {{"Empty", 0}, {"Teaser", 2}, {"Blank", 0}}),
-         "Found 1 project · 2 total captions", 1},
+         "Found 1 project · 2 total captions", 1, loaded},
         {"project export", documentXml("project", {{"Solo", 3}}),
          "⚠️ This looks like a project-level XML, not an event-level export. Please export "
          "from "
          "the event level in Final Cut Pro to include all projects.",
-         0},
+         0, refusedLevel},
         {"library export", documentXml("library", teaserAndFilm),
          "⚠️ This looks like a library XML, not an event-level export. Please export from the "
          "event level in Final Cut Pro to include all projects.",
-         0},
+         0, refusedLevel},
         {"only unplaceable captions", documentXml("event", {{"Empty", 0}}, 2),
-         "No projects with captions found.", 0},
+         "No projects with captions found.", 0, noProjects},
         {"not XML at all", "1\n00:00:01,000 --> 00:00:02,000\nHello\n",
-         "No projects with captions found.", 0},
+         "No projects with captions found.", 0, noProjects},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         ScriptedFileDialogs dialogs;
         FCPXMLViewModel vm(dialogs);
-        vm.handleDrop(writeDocument(dir, "Export.fcpxml", c.xml));
+        EXPECT_EQ(vm.handleDrop(writeDocument(dir, "Export.fcpxml", c.xml)), c.outcome);
         EXPECT_EQ(vm.statusMessage(), c.status);
         EXPECT_EQ(vm.projects().size(), c.projects);
     }
@@ -196,8 +198,8 @@ TEST(FCPXMLViewModel, OpenFileAsksForDocumentsAndBundles) {
     EXPECT_EQ(vm.statusMessage(), "Found 1 project · 2 total captions");
 
     FieldLog log;
-    log.attach(vm);
-    vm.openFile(); // cancelled
+    const Subscription subscription = log.attach(vm);
+    EXPECT_EQ(vm.openFile(), FCPXMLViewModel::Outcome::cancelled);
     EXPECT_EQ(dialogs.calls().size(), 2u);
     EXPECT_TRUE(log.fields.empty());
     EXPECT_EQ(vm.projects().size(), 1u);
@@ -213,7 +215,7 @@ TEST(FCPXMLViewModel, SaveAllWritesEveryProjectIntoTheFolder) {
         writeDocument(dir, "Cut.fcpxml", documentXml("event", {{"Teaser", 2}, {"Film", 3, true}})));
 
     dialogs.queueAnswer(dir / "Subtitles");
-    vm.saveAll();
+    EXPECT_EQ(vm.saveAll(), FCPXMLViewModel::Outcome::saved);
     ASSERT_EQ(dialogs.calls().size(), 1u);
     EXPECT_EQ(dialogs.calls()[0].kind, Kind::folder);
     EXPECT_EQ(dialogs.calls()[0].prompt, "Save SRTs here");
@@ -238,14 +240,14 @@ TEST(FCPXMLViewModel, SaveAllWithoutProjectsOrCancelledChangesNothing) {
     TempDir dir;
     ScriptedFileDialogs dialogs;
     FCPXMLViewModel vm(dialogs);
-    vm.saveAll();
+    EXPECT_EQ(vm.saveAll(), FCPXMLViewModel::Outcome::nothingToSave);
     EXPECT_TRUE(dialogs.calls().empty());
     EXPECT_EQ(vm.statusMessage(), "No file loaded.");
 
     vm.handleDrop(writeDocument(dir, "Cut.fcpxml", documentXml("event", {{"Teaser", 2}})));
     FieldLog log;
-    log.attach(vm);
-    vm.saveAll();
+    const Subscription subscription = log.attach(vm);
+    EXPECT_EQ(vm.saveAll(), FCPXMLViewModel::Outcome::cancelled);
     EXPECT_EQ(dialogs.calls().size(), 1u);
     EXPECT_TRUE(log.fields.empty());
 }
@@ -302,14 +304,14 @@ TEST(FCPXMLViewModel, SaveAllCountsOnlyTheFilesItWrote) {
                                 documentXml("event", {{"Teaser", 1}, {"Film", 1}, {"Trailer"}})));
 
     dialogs.queueAnswer(dir / "Subtitles");
-    vm.saveAll();
+    EXPECT_EQ(vm.saveAll(), FCPXMLViewModel::Outcome::partlySaved);
     EXPECT_EQ(vm.statusMessage(),
               "Saved 2 SRT files to Subtitles/ · ⚠️ 1 could not be written.");
     EXPECT_TRUE(fs::is_regular_file(dir / "Subtitles" / "Teaser_25p.srt"));
     EXPECT_TRUE(fs::is_regular_file(dir / "Subtitles" / "Trailer_25p.srt"));
 
     dialogs.queueAnswer(dir / "notes.txt");
-    vm.saveAll();
+    EXPECT_EQ(vm.saveAll(), FCPXMLViewModel::Outcome::partlySaved);
     EXPECT_EQ(vm.statusMessage(),
               "Saved 0 SRT files to notes.txt/ · ⚠️ 3 could not be written.");
     EXPECT_EQ(readFile(dir / "notes.txt"), "a file, not a folder");
@@ -326,7 +328,7 @@ TEST(FCPXMLViewModel, SaveSingleReportsTheNameItSavedUnder) {
     const FCPProject film = vm.projects()[0];
 
     dialogs.queueAnswer(dir / "final.srt");
-    vm.saveSingle(film);
+    EXPECT_EQ(vm.saveSingle(film), FCPXMLViewModel::Outcome::saved);
     EXPECT_EQ(dialogs.calls().back().kind, Kind::save);
     EXPECT_EQ(dialogs.calls().back().proposedName, "Film_23.976p.srt");
     EXPECT_EQ(dialogs.calls().back().allowedExtensions, std::vector<std::string>{"srt"});
@@ -334,12 +336,12 @@ TEST(FCPXMLViewModel, SaveSingleReportsTheNameItSavedUnder) {
     EXPECT_EQ(readFile(dir / "final.srt"), SRTWriter::serialize(film.subtitles));
 
     dialogs.queueAnswer(dir / "taken.srt");
-    vm.saveSingle(film);
+    EXPECT_EQ(vm.saveSingle(film), FCPXMLViewModel::Outcome::saveFailed);
     EXPECT_EQ(vm.statusMessage(), "Save error: Is a directory");
 
     FieldLog log;
-    log.attach(vm);
-    vm.saveSingle(film); // cancelled
+    const Subscription subscription = log.attach(vm);
+    EXPECT_EQ(vm.saveSingle(film), FCPXMLViewModel::Outcome::cancelled);
     EXPECT_TRUE(log.fields.empty());
 
     // A separator in the name must not turn the proposal into a path.
@@ -401,7 +403,7 @@ TEST(FCPXMLViewModel, NotifiesEachRealChangeOnce) {
     ScriptedFileDialogs dialogs;
     FCPXMLViewModel vm(dialogs);
     FieldLog log;
-    log.attach(vm);
+    const Subscription subscription = log.attach(vm);
 
     vm.setIsDroppingFile(true);
     vm.setIsDroppingFile(true);

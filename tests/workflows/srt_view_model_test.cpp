@@ -1,5 +1,5 @@
-#include "workflows/srt_view_model.h"
 #include "support/temp_dir.h"
+#include "workflows/srt_view_model.h"
 
 #include <deque>
 #include <functional>
@@ -23,7 +23,7 @@ const std::string kEpisodeOutput = "1\n00:00:01,000 --> 00:00:03,000\nHello ther
 // Every field change a view model reports, in order.
 struct FieldLog {
     std::vector<Field> fields;
-    SubscriptionId attach(SRTViewModel& vm) {
+    Subscription attach(SRTViewModel& vm) {
         return vm.subscribe([this](Field f) { fields.push_back(f); });
     }
 };
@@ -77,11 +77,62 @@ TEST(SRTViewModel, OpenProcessAndSave) {
     EXPECT_EQ(readFile(dir / "chosen.srt"), kEpisodeOutput); // UTF-8 as is: no byte-order mark
 }
 
+// Each action's outcome, for callers that must not read the status text: every path once.
+TEST(SRTViewModel, ActionsReportTheirOutcome) {
+    using enum SRTViewModel::Outcome;
+    TempDir dir;
+    writeFile(dir / "notes.txt", "a file, not a folder");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    struct Step {
+        const char* name;
+        std::function<SRTViewModel::Outcome()> action;
+        SRTViewModel::Outcome outcome;
+        const char* status;
+    };
+    const Step steps[] = {
+        {"open cancelled", [&] { return vm.openFile(); }, cancelled, "Ready"},
+        {"retry before any file", [&] { return vm.retryWithEncodingHint(); }, readFailed, "Ready"},
+        {"process before any file", [&] { return vm.process(); }, noInput, "No input."},
+        {"save before any run", [&] { return vm.saveFile(); }, nothingToSave, "Nothing to save."},
+        {"missing file", [&] { return vm.handleDrop(dir / "missing.srt"); }, readFailed,
+         "Error reading file."},
+        {"file without cues", [&] { return vm.handleDrop(kData / "no_cues.srt"); }, loaded,
+         "Loaded: no_cues.srt"},
+        {"process without cues", [&] { return vm.process(); }, noSubtitles, "No subtitles found."},
+        {"open a file",
+         [&] {
+             dialogs.queueAnswer(kData / "Episode 01.srt");
+             return vm.openFile();
+         },
+         loaded, "Loaded: Episode 01.srt"},
+        {"process", [&] { return vm.process(); }, processed, "2 entries · No issues"},
+        {"save cancelled", [&] { return vm.saveFile(); }, cancelled, "2 entries · No issues"},
+        {"save into a file",
+         [&] {
+             dialogs.queueAnswer(dir / "notes.txt" / "out.srt");
+             return vm.saveFile();
+         },
+         saveFailed, "Save error: Not a directory"},
+        {"save",
+         [&] {
+             dialogs.queueAnswer(dir / "out.srt");
+             return vm.saveFile();
+         },
+         saved, "Saved: out.srt"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(step.action(), step.outcome);
+        EXPECT_EQ(vm.statusMessage(), step.status);
+    }
+}
+
 TEST(SRTViewModel, CancelledPanelsChangeNothing) {
     ScriptedFileDialogs dialogs;
     SRTViewModel vm(dialogs);
     FieldLog log;
-    log.attach(vm);
+    const Subscription subscription = log.attach(vm);
     vm.openFile();
     EXPECT_TRUE(log.fields.empty());
 
@@ -237,23 +288,25 @@ TEST(SRTViewModel, EncodingHintFlow) {
         const char* status;
         bool hintStillNeeded;
         const char* text;
+        SRTViewModel::Outcome outcome;
     };
+    using enum SRTViewModel::Outcome;
     const Step steps[] = {
-        {LanguageGroup::greek, "Still failed — try a different language.", true, ""},
-        {LanguageGroup::arabic, "Still failed — try a different language.", true, ""},
+        {LanguageGroup::greek, "Still failed — try a different language.", true, "", readFailed},
+        {LanguageGroup::arabic, "Still failed — try a different language.", true, "", readFailed},
         {LanguageGroup::korean,
          "⚠️ Could not match encoding for Korean — loaded with ISO Latin-1 fallback. Text "
          "may "
          "be "
          "garbled.",
-         false, "latin-1 text"},
-        {LanguageGroup::japanese, "Loaded with Japanese encoding.", false, "japanese text"},
+         false, "latin-1 text", loadedWithFallback},
+        {LanguageGroup::japanese, "Loaded with Japanese encoding.", false, "japanese text", loaded},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(LanguageGroup(step.language).rawValue()));
-        vm.handleDrop("/films/second.legacy"); // asks for the hint again
+        EXPECT_EQ(vm.handleDrop("/films/second.legacy"), needsHint); // asks for the hint again
         vm.setSelectedLanguage(step.language);
-        vm.retryWithEncodingHint();
+        EXPECT_EQ(vm.retryWithEncodingHint(), step.outcome);
         EXPECT_EQ(vm.statusMessage(), step.status);
         EXPECT_EQ(vm.needsEncodingHint(), step.hintStillNeeded);
         EXPECT_EQ(vm.inputText(), step.text);
@@ -299,7 +352,7 @@ TEST(SRTViewModel, RetryWithoutAFileDoesNothingAtAll) {
     ScriptedFileDialogs dialogs;
     SRTViewModel vm(dialogs, fake.make());
     FieldLog log;
-    log.attach(vm);
+    const Subscription subscription = log.attach(vm);
     vm.retryWithEncodingHint();
     EXPECT_TRUE(log.fields.empty());
     EXPECT_TRUE(fake.hintedCalls.empty());
@@ -432,7 +485,7 @@ TEST(SRTViewModel, NotifiesEachRealChangeOnce) {
     ScriptedFileDialogs dialogs;
     SRTViewModel vm(dialogs);
     FieldLog log;
-    const SubscriptionId id = log.attach(vm);
+    Subscription subscription = log.attach(vm);
 
     vm.setFixSyntax(true); // unchanged
     vm.setTimeOffset(0.0);
@@ -477,7 +530,7 @@ TEST(SRTViewModel, NotifiesEachRealChangeOnce) {
     vm.process();
     EXPECT_EQ(log.fields, (std::vector{Field::outputText, Field::warnings}));
 
-    vm.unsubscribe(id);
+    subscription.reset();
     log.fields.clear();
     vm.setFixSyntax(false);
     EXPECT_TRUE(log.fields.empty());

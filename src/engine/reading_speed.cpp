@@ -1,0 +1,64 @@
+#include "engine/reading_speed.h"
+
+#include "engine/visible_length.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace subrook::reading {
+
+namespace {
+
+// The broadcast guideline for adult viewers: 17 characters per second, the pace at which most
+// can read a two-line subtitle and still watch the picture.
+constexpr double kMaxReadingSpeed = 17.0;
+
+std::string readingSpeedMessage(double charactersPerSecond) {
+    static constexpr std::string_view kSuffix = " CPS \u2014 exceeds EBU 17 CPS limit";
+    // printf's "%.0f" rounds the exact binary value to the nearest integer, halves to even under
+    // the default rounding mode (17.5 reads "18", 18.5 reads "18"), which is what nearbyint does.
+    // printf is slow enough to show in a file where most cues read too fast, so it only takes
+    // the values beyond 64 bits.
+    const double rounded = std::nearbyint(charactersPerSecond);
+    if (rounded >= 0.0 && rounded < 9.0e18) {
+        char digits[24];
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(rounded)).ptr;
+        std::string message(digits, end);
+        message.append(kSuffix);
+        return message;
+    }
+    const int length = std::snprintf(nullptr, 0, "%.0f", charactersPerSecond);
+    std::string message(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(message.data(), message.size() + 1, "%.0f", charactersPerSecond);
+    message.append(kSuffix);
+    return message;
+}
+
+} // namespace
+
+void check(const std::vector<Subtitle>& cues, std::vector<QCWarning>& warnings) {
+    std::string text;
+    for (const Subtitle& cue : cues) {
+        const double duration = cue.duration();
+        if (duration <= 0.0)
+            continue;
+        std::string_view joined;
+        if (cue.lines.size() == 1) {
+            joined = cue.lines.front();
+        } else {
+            text.clear();
+            for (const std::string& line : cue.lines)
+                text.append(line);
+            joined = text;
+        }
+        const double speed = static_cast<double>(measure::visibleLength(joined)) / duration;
+        if (speed > kMaxReadingSpeed)
+            warnings.emplace_back(cue.id, readingSpeedMessage(speed));
+    }
+}
+
+} // namespace subrook::reading
