@@ -312,18 +312,25 @@ QWidget* SRTCorrectorView::buildActions() {
     auto* open = new QPushButton(QStringLiteral("Open SRT…"), actions);
     open->setObjectName(QStringLiteral("openSrtButton"));
     open->setAutoDefault(false);
-    connect(open, &QPushButton::clicked, this, [this] { m_vm.openFile(); });
+    open->setToolTip(QStringLiteral("Open an SRT file (Ctrl+O)"));
+    connect(open, &QPushButton::clicked, this, &SRTCorrectorView::openFile);
     row->addWidget(open);
 
     m_process = new QPushButton(QStringLiteral("Process"), actions);
     m_process->setObjectName(QStringLiteral("processButton"));
     style::makeProminent(m_process);
-    connect(m_process, &QPushButton::clicked, this, [this] { m_vm.process(); });
+    m_process->setToolTip(QStringLiteral("Correct the input with these settings"));
+    connect(m_process, &QPushButton::clicked, this, [this] {
+        if (!m_mayDiscard || m_mayDiscard(true)) {
+            m_vm.process();
+        }
+    });
     row->addWidget(m_process);
 
     m_save = new QPushButton(QStringLiteral("Save Output…"), actions);
     m_save->setObjectName(QStringLiteral("saveOutputButton"));
     m_save->setAutoDefault(false);
+    m_save->setToolTip(QStringLiteral("Save the output as shown (Ctrl+Shift+S)"));
     connect(m_save, &QPushButton::clicked, this, [this] { m_vm.saveFile(); });
     row->addWidget(m_save);
     row->addStretch(1);
@@ -353,13 +360,18 @@ QWidget* SRTCorrectorView::buildPanes() {
     m_inputPane = new PreviewPane(QStringLiteral("Input  (drag SRT here)"), splitter);
     m_inputPane->setObjectName(QStringLiteral("inputPane"));
     m_inputPane->setToolTip(QStringLiteral("The file as read. Drop an .srt file here to open it."));
-    m_inputPane->setDropTarget(
-        {[](const std::filesystem::path& file) {
-             std::error_code error;
-             // A folder named like a subtitle file is refused while it is still being dragged.
-             return SRTViewModel::acceptsDrop(file) && !std::filesystem::is_directory(file, error);
-         },
-         [this](const std::filesystem::path& file) { m_vm.handleDrop(file); }});
+    m_inputPane->setDropTarget({[](const std::filesystem::path& file) {
+                                    std::error_code error;
+                                    // A folder named like a subtitle file is refused while it is
+                                    // still being dragged.
+                                    return SRTViewModel::acceptsDrop(file) &&
+                                           !std::filesystem::is_directory(file, error);
+                                },
+                                [this](const std::filesystem::path& file) {
+                                    if (!m_mayDiscard || m_mayDiscard(false)) {
+                                        m_vm.handleDrop(file);
+                                    }
+                                }});
     connect(m_inputPane, &PreviewPane::dragHoverChanged, this,
             &SRTCorrectorView::inputDragHoverChanged);
     connect(m_inputPane, &PreviewPane::dropRefused, this,
@@ -388,6 +400,12 @@ QWidget* SRTCorrectorView::buildPanes() {
     connect(m_timeline, &TimelineStrip::cueClicked, this, &SRTCorrectorView::showCue);
     column->addWidget(m_timeline);
     return panes;
+}
+
+void SRTCorrectorView::openFile() {
+    if (!m_mayDiscard || m_mayDiscard(false)) {
+        m_vm.openFile();
+    }
 }
 
 void SRTCorrectorView::setReportVisible(bool visible) {

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
     QPushButton* warningCountButton() const { return m_warningCount; }
     QWidget* errorBar() const { return m_errorBar; }
 
+    /// Asked before a load replaces the output (`rerun` false) or a run replaces edited cues
+    /// (`rerun` true); false keeps the output. Without a guard nothing is asked.
+    void setDiscardGuard(std::function<bool(bool rerun)> guard) { m_mayDiscard = std::move(guard); }
+    /// Open SRT…: asks about unsaved output first, then for the file.
+    void openFile();
+
     /// Shows or hides the QC report beside the panes.
     void setReportVisible(bool visible);
     bool isReportVisible() const;
@@ -80,6 +87,7 @@ private:
     void indexTimingLines();
 
     SRTViewModel& m_vm;
+    std::function<bool(bool)> m_mayDiscard;
     Subscription m_subscription;
 
     QGroupBox* m_hintBox = nullptr;

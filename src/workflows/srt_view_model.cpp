@@ -164,6 +164,7 @@ void SRTViewModel::clearOutput() {
     m_inputPositions.clear();
     m_cutOriginals.clear();
     m_edited.clear();
+    m_savedURL.reset();
     m_outputTextStale = false;
     if (assign(m_outputText, std::string())) {
         m_observers.notify(Field::outputText);
@@ -547,15 +548,32 @@ SRTViewModel::Outcome SRTViewModel::saveFile() {
     if (!target) {
         return Outcome::cancelled;
     }
-    if (const std::error_code error = SafeFileWriter::write(*target, outputText())) {
+    return writeOutput(*target);
+}
+
+SRTViewModel::Outcome SRTViewModel::writeOutput(const std::filesystem::path& target) {
+    if (const std::error_code error = SafeFileWriter::write(target, outputText())) {
         setStatusMessage(std::string(Status::saveErrorPrefix) + SafeFileWriter::describe(error));
-        setErrorMessage("Could not save " + quoted(*target) + ": " +
+        setErrorMessage("Could not save " + quoted(target) + ": " +
                         SafeFileWriter::describe(error) + ".");
         return Outcome::saveFailed;
     }
+    m_savedURL = target;
     setOutputModified(false);
-    setStatusMessage(std::string(Status::savedPrefix) + target->filename().string());
+    setStatusMessage(std::string(Status::savedPrefix) + target.filename().string());
     return Outcome::saved;
+}
+
+SRTViewModel::Outcome SRTViewModel::save() {
+    if (!m_savedURL || m_outputCues.empty()) {
+        return saveFile();
+    }
+    setErrorMessage({});
+    return writeOutput(*m_savedURL);
+}
+
+bool SRTViewModel::hasEdits() const {
+    return std::find(m_edited.begin(), m_edited.end(), true) != m_edited.end();
 }
 
 SRTViewModel::Outcome SRTViewModel::exportReport() {

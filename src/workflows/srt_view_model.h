@@ -198,6 +198,10 @@ public:
     /// Reads `inputText` into cues, corrects them with the current options, and replaces
     /// `outputText` and `warnings`.
     Outcome process();
+    /// Writes the output to the file it was last saved to; asks as `saveFile` the first time.
+    Outcome save();
+    /// Whether any output cue was edited by hand since the last run.
+    bool hasEdits() const;
     /// Asks where to save (proposing NAME_corrected.srt) and replaces that file with
     /// `outputText` in one step; a failed write leaves any earlier file intact.
     Outcome saveFile();
@@ -219,6 +223,7 @@ private:
     void setErrorMessage(std::string value);
     void setOutputModified(bool value);
     void clearOutput();
+    Outcome writeOutput(const std::filesystem::path& target);
     void buildReport(std::vector<QCWarning> pipelineWarnings, const std::vector<std::size_t>& cues);
     void recheck(std::size_t firstCue, std::size_t lastCue);
 
@@ -240,6 +245,7 @@ private:
     ReportChange m_lastReportChange;
     std::size_t m_lastEditedCue = 0;
     bool m_outputModified = false;
+    std::optional<std::filesystem::path> m_savedURL; // where this output was last saved
     std::string m_errorMessage;
     std::string m_statusMessage{Status::ready};
     std::vector<QCWarning> m_warnings;
