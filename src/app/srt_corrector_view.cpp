@@ -272,6 +272,24 @@ QWidget* SRTCorrectorView::buildSettings() {
     second->addWidget(m_fpsPickers);
     second->addStretch(1);
 
+    // The rules the file is checked against, beside the format whose lines it must fit.
+    auto* profileLabel = new QLabel(QStringLiteral("Profile:"), box);
+    profileLabel->setObjectName(QStringLiteral("profileLabel"));
+    second->addWidget(profileLabel);
+    m_profilePicker = new QComboBox(box);
+    m_profilePicker->setObjectName(QStringLiteral("profilePicker"));
+    m_profilePicker->setAccessibleName(QStringLiteral("QC profile"));
+    m_profilePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    profileLabel->setBuddy(m_profilePicker);
+    connect(m_profilePicker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const auto& profiles = m_vm.availableProfiles();
+        if (index >= 0 && static_cast<std::size_t>(index) < profiles.size()) {
+            m_vm.setProfile(profiles[static_cast<std::size_t>(index)]);
+        }
+    });
+    second->addWidget(m_profilePicker);
+    second->addSpacing(12);
+
     auto* dci = new QHBoxLayout();
     dci->setSpacing(4);
     auto* dciLabeled = new QWidget(box);
@@ -480,9 +498,9 @@ void SRTCorrectorView::commitOffsetField() {
 void SRTCorrectorView::refreshAll() {
     using F = SRTViewModel::Field;
     for (const F field :
-         {F::inputText, F::outputText, F::warnings, F::errorMessage, F::needsEncodingHint,
-          F::selectedLanguage, F::fixSyntax, F::useOffset, F::timeOffset, F::doFPSConversion,
-          F::sourceFPS, F::targetFPS, F::dciFormat}) {
+         {F::availableProfiles, F::inputText, F::outputText, F::warnings, F::errorMessage,
+          F::needsEncodingHint, F::selectedLanguage, F::fixSyntax, F::useOffset, F::timeOffset,
+          F::doFPSConversion, F::sourceFPS, F::targetFPS, F::dciFormat}) {
         refresh(field);
     }
 }
@@ -555,6 +573,32 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     case F::dciFormat: {
         const QSignalBlocker block(m_dciPicker);
         m_dciPicker->setCurrentIndex(indexOf(DCIFormat::allCases(), m_vm.dciFormat()));
+        break;
+    }
+    case F::availableProfiles: {
+        const QSignalBlocker block(m_profilePicker);
+        m_profilePicker->clear();
+        for (const QCProfile& profile : m_vm.availableProfiles()) {
+            m_profilePicker->addItem(toQString(profile.name));
+            // Each profile's limits, one rule a line, where the user chooses it.
+            m_profilePicker->setItemData(m_profilePicker->count() - 1,
+                                         toQString(profile.name + "\n" + profile.limitsText()),
+                                         Qt::ToolTipRole);
+        }
+        refresh(F::profile);
+        break;
+    }
+    case F::profile: {
+        const QSignalBlocker block(m_profilePicker);
+        const auto& profiles = m_vm.availableProfiles();
+        for (std::size_t i = 0; i < profiles.size(); ++i) {
+            if (profiles[i].id == m_vm.profile().id) {
+                m_profilePicker->setCurrentIndex(static_cast<int>(i));
+            }
+        }
+        m_profilePicker->setToolTip(
+            QStringLiteral("The rules the output is checked against:\n") +
+            toQString(m_vm.profile().name + "\n" + m_vm.profile().limitsText()));
         break;
     }
     case F::inputURL:

@@ -101,6 +101,7 @@ private:
     QComboBox* m_sourceFPS = nullptr;
     QComboBox* m_targetFPS = nullptr;
     QComboBox* m_dciPicker = nullptr;
+    QComboBox* m_profilePicker = nullptr;
     DCIInfoButton* m_dciInfo = nullptr;
     QPushButton* m_process = nullptr;
     QPushButton* m_save = nullptr;

@@ -5,6 +5,7 @@
 #include "app/qt_convert.h"
 #include "app/qt_file_dialogs.h"
 #include "app/srt_corrector_view.h"
+#include "engine/qc_profile_file.h"
 #include "workflows/fcpxml_view_model.h"
 #include "workflows/srt_view_model.h"
 
@@ -33,6 +34,7 @@ const char* const kFpsConversion = "options/fpsConversion";
 const char* const kSourceFps = "options/sourceFps";
 const char* const kTargetFps = "options/targetFps";
 const char* const kDciFormat = "options/dciFormat";
+const char* const kProfile = "options/profile";
 
 QMessageBox::StandardButton askAboutUnsaved(AppWindow& window) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved Output"),
@@ -71,6 +73,11 @@ AppWindow::AppWindow(VantrelApp& app,
         }
     };
     buildMenus(app);
+    // The user's own profiles, from their configuration folder; a bad file is named in the
+    // status line and left out.
+    if (const auto folder = QCProfileFile::userFolder()) {
+        m_content->viewModel().loadUserProfiles(*folder);
+    }
     restoreSettings();
 
     SRTViewModel& vm = m_content->viewModel();
@@ -109,6 +116,7 @@ AppWindow::AppWindow(VantrelApp& app,
         case F::sourceFPS:
         case F::targetFPS:
         case F::dciFormat:
+        case F::profile:
             saveOptions();
             break;
         default:
@@ -294,6 +302,7 @@ void AppWindow::restoreSettings() {
             DCIFormat::fromRawValue(settings.value(kDciFormat).toString().toStdString())) {
         vm.setDciFormat(*format);
     }
+    vm.selectProfile(settings.value(kProfile, QStringLiteral("standard")).toString().toStdString());
 }
 
 void AppWindow::saveOptions() const {
@@ -306,6 +315,7 @@ void AppWindow::saveOptions() const {
     settings.setValue(kSourceFps, toQString(vm.sourceFPS().rawValue()));
     settings.setValue(kTargetFps, toQString(vm.targetFPS().rawValue()));
     settings.setValue(kDciFormat, toQString(vm.dciFormat().rawValue()));
+    settings.setValue(kProfile, toQString(vm.profile().id));
 }
 
 void AppWindow::showGuide() {

@@ -25,6 +25,7 @@ void applyOptions(const CorrectOptions& options, SRTViewModel& vm) {
         vm.setTargetFPS(options.fps->second);
     }
     vm.setDciFormat(options.dci);
+    vm.setProfile(options.profile);
 }
 
 } // namespace
@@ -80,6 +81,7 @@ int runCorrect(const CorrectOptions& options, Console& console) {
         Json report = newReport();
         report["status"] = vm.statusMessage();
         report["entries"] = vm.entryCount();
+        report["profile"] = vm.profile().name;
         report["warnings"] = std::move(warnings);
         if (!writeReport(options.report, report, console) && result == kDone) {
             result = kFailed;

@@ -2,6 +2,7 @@
 
 #include "cli/cli.h"
 #include "core/text.h"
+#include "engine/qc_profile_file.h"
 
 #include <CLI/CLI.hpp>
 #include <array>
@@ -111,6 +112,7 @@ ParsedCommand parseArguments(const std::vector<std::string>& args, Console& cons
     std::string fps;
     std::string dci = "none";
     std::string language;
+    std::string profile;
     CLI::App* correctCmd = app.add_subcommand(
         "correct", "Correct one SRT file and save it (default: NAME_corrected.srt beside it).");
     correctCmd->add_option("input", correct.input, "The SRT file to correct")->required();
@@ -164,6 +166,11 @@ ParsedCommand parseArguments(const std::vector<std::string>& args, Console& cons
             },
             "language group"));
     correctCmd
+        ->add_option("--profile", profile,
+                     "Check and correct to a QC profile: standard (default), dcp, streaming, one "
+                     "of your own in ~/.config/subrook/profiles, or a FILE.json")
+        ->type_name("NAME|FILE.json");
+    correctCmd
         ->add_option("--report", correct.report,
                      "Write a JSON report to FILE; - writes it to standard output")
         ->type_name("FILE.json|-");
@@ -198,6 +205,13 @@ ParsedCommand parseArguments(const std::vector<std::string>& args, Console& cons
         app.parse(static_cast<int>(argv.size()), argv.data());
         if (correctCmd->parsed() && correct.output == "-" && correct.report == "-") {
             throw CLI::ValidationError("-o - and --report - cannot both use standard output");
+        }
+        if (correctCmd->parsed() && !profile.empty()) {
+            ProfileReadResult read = QCProfileFile::resolve(profile, QCProfileFile::userFolder());
+            if (!read.profile) {
+                throw CLI::ValidationError("--profile: " + read.error);
+            }
+            correct.profile = std::move(*read.profile);
         }
         if (extractCmd->parsed() && extract.list && extract.report == "-") {
             throw CLI::ValidationError("--list and --report - cannot both use standard output");

@@ -2,6 +2,7 @@
 
 #include "encoding/language_group.h"
 #include "engine/processing_options.h"
+#include "engine/qc_profile.h"
 
 #include <optional>
 #include <string>
@@ -23,7 +24,8 @@ struct CorrectOptions {
     std::optional<std::pair<FrameRate, FrameRate>> fps;
     DCIFormat dci = DCIFormat::none;
     std::optional<LanguageGroup> language;
-    std::string report; ///< empty: none; "-": standard output
+    QCProfile profile = QCProfile::standard(); ///< --profile, read and checked
+    std::string report;                        ///< empty: none; "-": standard output
 };
 
 /// `subrook-cli extract`: every option of the command, as given.

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <expat.h>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -20,28 +22,48 @@ namespace {
 // Expat is fed the file as it is read, so memory stays flat however large the export is.
 constexpr int kChunkSize = 64 * 1024;
 
+// Captions placed through compound and multicam clips, over the whole document: once into the
+// clips that nest them, once into the projects. A compound clip used ten times in a compound used
+// ten times … multiplies its captions; real programmes place a few thousand, a crafted document
+// could ask for more than memory holds. Beyond these the rest are counted as captions that could
+// not be placed.
+constexpr std::int64_t kMaxPlacedInClips = 1 << 18;
+constexpr std::int64_t kMaxPlacedInProjects = 1 << 18;
+constexpr std::size_t kMaxLocalStyles = 256;
+
 bool equals(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
-// The language of a caption role such as "SRT?captionFormat=SRT.de-DE": the text after the first
-// "." of the captionFormat value; empty when the role names none.
-std::string_view roleLanguage(std::string_view role) {
+// The parts of a caption role such as "SRT?captionFormat=SRT.de-DE": the role's name ("SRT"),
+// the captionFormat value ("SRT.de-DE") and its language, the text after the value's first "."
+// ("de-DE"); parts the role does not name are empty.
+struct RoleParts {
+    std::string_view name;
+    std::string_view format;
+    std::string_view language;
+};
+
+RoleParts parseRole(std::string_view role) {
+    RoleParts parts;
     const std::size_t question = role.find('?');
+    parts.name = role.substr(0, question);
     if (question == std::string_view::npos)
-        return {};
+        return parts;
     std::string_view query = role.substr(question + 1);
     constexpr std::string_view kKey = "captionFormat=";
     for (;;) {
         const std::size_t amp = query.find('&');
         const std::string_view param = query.substr(0, amp);
         if (param.starts_with(kKey)) {
-            const std::string_view value = param.substr(kKey.size());
-            const std::size_t dot = value.find('.');
-            return dot == std::string_view::npos ? std::string_view{} : value.substr(dot + 1);
+            parts.format = param.substr(kKey.size());
+            const std::size_t dot = parts.format.find('.');
+            if (dot != std::string_view::npos)
+                parts.language = parts.format.substr(dot + 1);
+            return parts;
         }
         if (amp == std::string_view::npos)
-            return {};
+            return parts;
         query.remove_prefix(amp + 1);
     }
 }
@@ -70,6 +92,33 @@ void assignSpan(std::string& out, std::string_view text) {
     }
 }
 
+bool isAsciiBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+// The frame duration of a conform's source rate as the editor writes it: "25", "60", and the
+// NTSC rates rounded ("23.98", "29.97", "59.94", "47.95", "119.88"), which stand for N×1000/1001.
+// Other fractional rates are read as the decimal they are. Zero when the text is not a rate.
+RationalTime sourceFrameDuration(std::string_view text) {
+    double rate = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), rate);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(rate > 0.0) ||
+        rate > 1e6)
+        return RationalTime();
+    const double whole = std::round(rate);
+    if (rate == whole)
+        return RationalTime(1, static_cast<std::int64_t>(whole));
+    const double ntscBase = std::round(rate * 1.001);
+    if (std::abs(rate - ntscBase * 1000.0 / 1001.0) < 0.006)
+        return RationalTime(1001, static_cast<std::int64_t>(ntscBase) * 1000);
+    const std::size_t dot = text.find('.');
+    std::int64_t scale = 1;
+    for (std::size_t i = dot + 1; i < text.size() && scale < 1000000; ++i)
+        scale *= 10;
+    return RationalTime(scale, std::llround(rate * static_cast<double>(scale)));
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -81,11 +130,87 @@ struct ExpatFree {
 } // namespace
 
 struct FCPXMLParser::State {
-    // An open element with an "offset": its local time t lies at t + cumulative on the timeline
-    // of the spine that holds the outermost such element (offset − start, summed outwards).
+    // An open element that has a time of its own: its local time t lies at t × scale + shift in
+    // the time of the timeline that holds it (a project's sequence, a compound clip's sequence or
+    // a multicam angle). A clip maps t to offset + (t − start) × conform in its parent's time.
     struct Frame {
+        int depth = 0;
+        RationalTime scale{1, 1};
+        RationalTime shift;
+        RationalTime offset;
+        RationalTime start;
+        RationalTime parentScale{1, 1};
+        RationalTime parentShift;
+        RationalTime sourceFrame; // the clip's own frame duration, when it names a format
+        bool retimed = false;
+    };
+
+    // Italic, bold, underline: -1 where a style does not say, else 0 or 1.
+    struct Style {
+        std::int8_t flags[3] = {-1, -1, -1};
+        bool any() const { return flags[0] > 0 || flags[1] > 0 || flags[2] > 0; }
+    };
+    // italic="1", bold="1", underline="1" (or "0"); the editor writes many other attributes
+    // beside them (font, fontSize, fontColor …), told apart by their first letter.
+    static void readStyleAttribute(Style& style, const char* key, const char* value) {
+        int flag = -1;
+        if (key[0] == 'i' && equals(key, "italic"))
+            flag = 0;
+        else if (key[0] == 'b' && equals(key, "bold"))
+            flag = 1;
+        else if (key[0] == 'u' && equals(key, "underline"))
+            flag = 2;
+        if (flag >= 0)
+            style.flags[flag] = value[0] == '1' && value[1] == '\0' ? 1 : 0;
+    }
+    struct Run {
+        std::size_t begin; // into the span's text
+        std::string ref;
+        Style direct;
+    };
+    struct Span {
+        std::string text;
+        std::string_view trimmed; // of text, once the text element has ended
+        std::vector<Run> runs;
+        std::size_t runCount = 0;
+    };
+
+    // A caption of a compound or multicam clip, in the time of the clip's own timeline.
+    struct ClipCaption {
+        RationalTime begin;
+        RationalTime end;
+        int set;
+        std::vector<std::string> lines;
+    };
+    struct Media {
+        RationalTime start;
+        int sequence = -1;                               // container of a compound's sequence
+        std::vector<std::pair<std::string, int>> angles; // a multicam's angles and containers
+        std::vector<std::string> uses;                   // media that this one plays
+        std::int64_t ownCaptions = 0;
+        bool complete = false;
+        bool reached = false;
+    };
+    // A ref-clip or mc-clip being read: it places its media's captions when it ends, once its
+    // conform and (for multicam) its chosen angle are known.
+    struct ClipUse {
         int depth;
-        RationalTime cumulative;
+        std::string media;
+        std::string angle;
+        bool multicam;
+        bool active;
+        bool hasDuration;
+        RationalTime offset;
+        RationalTime duration;
+    };
+    struct Audition {
+        int depth;
+        int picks = 0;
+    };
+    struct CaptionSet {
+        std::string name;
+        std::string format;
+        std::string language;
     };
 
     std::vector<FCPProject> projects;
@@ -95,26 +220,55 @@ struct FCPXMLParser::State {
     std::optional<std::string> firstEventOrProject;
     std::int64_t eventCount = 0;
 
-    std::unordered_map<std::string, double> formats;
+    struct Format {
+        double seconds;
+        RationalTime exact;
+    };
+    std::unordered_map<std::string, Format> formats;
     bool inProject = false;
     std::string currentProject;
     std::string currentFPS = "25";
     RationalTime tcStart;
+    RationalTime timelineFrame; // frame duration of the timeline being read, 0 when unknown
     std::vector<Subtitle> pendingSubtitles;
-    std::vector<int> pendingLanguages; // per pending cue: index into languages, -1 for none
-    std::vector<std::string> languages;
+    std::vector<int> pendingSets; // per pending cue: index into sets, -1 for no language
+    std::vector<CaptionSet> sets;
+    std::string lastRole;
+    int lastSet = -1;
     std::vector<int> spineDepths;
     std::vector<Frame> frames;
+    std::vector<Audition> auditions;
+    std::vector<ClipUse> clipUses;
+    int inactiveDepth = 0; // depth of the inactive audition pick being skipped, 0 when none
     int depth = 0;
 
+    std::unordered_map<std::string, Media> media;
+    std::vector<std::vector<ClipCaption>> containers;
+    Media* currentMedia = nullptr;
+    int mediaDepth = 0;
+    int mediaContainer = -1;
+    std::int64_t clipBudget = kMaxPlacedInClips;
+    std::int64_t projectBudget = kMaxPlacedInProjects;
+
+    // Text styles that make a run italic, bold or underlined, by id, across the document; the
+    // editor may refer to a style defined by an earlier caption or title.
+    std::unordered_map<std::string, Style> styleDefs;
+    std::vector<std::pair<std::string, Style>> localStyleDefs; // of the open caption
+    int styleDefDepth = 0;
+    std::string styleDefId;
+
     bool insideCaption = false;
+    int captionDepth = 0;
     bool insideText = false;
-    double captionStart = 0.0;
-    double captionEnd = 0.0;
-    int captionLanguage = -1;
-    std::string spans[2]; // a cue keeps at most two lines
+    int captionTarget = -1; // -2 the project, else a container of a compound or multicam clip
+    RationalTime captionBegin;
+    RationalTime captionDuration;
+    int captionSet = -1;
+    bool captionOnTop = false;
+    bool captionStyled = false; // a run or a definition of this caption sets a style
+    Span spans[2];              // a cue keeps at most two lines
     int spanCount = 0;
-    std::string currentSpanText;
+    bool textOnTop = false;
     int textDepth = 0;      // depth of the open text element
     std::string directText; // character data of the text element itself since its last tag
 
@@ -130,20 +284,38 @@ struct FCPXMLParser::State {
     void characters(const char* text, int length) {
         if (!insideText)
             return;
-        (depth == textDepth ? directText : currentSpanText)
-            .append(text, static_cast<std::size_t>(length));
+        if (depth == textDepth)
+            directText.append(text, static_cast<std::size_t>(length));
+        else
+            spans[spanCount].text.append(text, static_cast<std::size_t>(length));
     }
     void flushDirectText();
 
-    void pushFrame(const char** atts);
+    void pushFrame(const char** atts, bool pick);
+    void setConform(const RationalTime& ratio);
+    void startConformRate(const char** atts);
     void startProject(const char** atts);
-    void startSequence(const char** atts);
+    void startSequence(const char** atts, bool multicam);
+    void startMedia(const char** atts);
+    void startAngle(const char** atts);
+    void startClipUse(const char** atts, bool multicam);
+    void startMulticamSource(const char** atts);
+    void endClipUse();
     void startFormat(const char** atts);
     void startCaption(const char** atts);
+    void startText(const char** atts);
+    void startRun(const char* name, const char** atts);
+    void startStyle(const char** atts);
     void endText();
     void endCaption();
     void endProject();
-    int languageIndex(std::string_view language);
+    int currentTarget() const;
+    int setIndex(std::string_view role);
+    Style resolve(const Run& run) const;
+    void buildLine(std::string& out, const Span& span);
+    void place(const ClipUse& use, const Frame& frame);
+    void reach(const std::string& id);
+    std::vector<FCPProject> splitBySet();
 };
 
 void XMLCALL FCPXMLParser::State::onStart(void* data, const char* name, const char** atts) {
@@ -195,27 +367,73 @@ void FCPXMLParser::State::finish() {
         detectedLevel = "library";
     else
         detectedLevel = firstEventOrProject;
+    // A compound or multicam clip that no project plays (a clip of the event's browser) has no
+    // place on any timeline.
+    for (const auto& entry : media) {
+        if (!entry.second.reached)
+            droppedCaptions += entry.second.ownCaptions;
+    }
 }
 
 void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     if (insideText)
         flushDirectText();
     ++depth;
+    // Only the first pick of an audition plays; the others are alternatives kept for the editor.
+    bool pick = false;
+    if (!auditions.empty() && auditions.back().depth == depth - 1) {
+        pick = true;
+        if (++auditions.back().picks > 1 && inactiveDepth == 0)
+            inactiveDepth = depth;
+    }
+    if (insideText && depth == textDepth + 1) {
+        startRun(name, atts);
+        return;
+    }
     switch (name[0]) {
+    case 'a':
+        if (equals(name, "audition")) {
+            if (!spineDepths.empty())
+                pushFrame(atts, pick);
+            auditions.push_back({depth});
+            return;
+        }
+        break;
     case 'c':
         if (equals(name, "caption")) {
             startCaption(atts);
             return;
         }
+        if (equals(name, "conform-rate")) {
+            startConformRate(atts);
+            return;
+        }
         break;
     case 't':
         if (equals(name, "text")) {
-            // Only two lines are kept, so later text elements need not be gathered.
-            if (insideCaption && spanCount < 2) {
-                insideText = true;
-                textDepth = depth;
-                currentSpanText.clear();
-                directText.clear();
+            if (insideCaption)
+                startText(atts);
+            return;
+        }
+        if (equals(name, "text-style")) {
+            if (styleDefDepth != 0 && depth == styleDefDepth + 1)
+                startStyle(atts);
+            return;
+        }
+        if (equals(name, "text-style-def")) {
+            styleDefDepth = depth;
+            styleDefId.clear();
+            for (; *atts; atts += 2) {
+                if (equals(atts[0], "id"))
+                    styleDefId = atts[1];
+            }
+            return;
+        }
+        if (equals(name, "timeMap")) {
+            // A retimed clip's attached items are written in the clip's own time already.
+            if (!frames.empty() && frames.back().depth == depth - 1) {
+                frames.back().retimed = true;
+                setConform(RationalTime(1, 1));
             }
             return;
         }
@@ -224,12 +442,46 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         if (equals(name, "spine")) {
             // A nested spine (a secondary storyline) is placed by its own offset.
             if (!spineDepths.empty())
-                pushFrame(atts);
+                pushFrame(atts, pick);
             spineDepths.push_back(depth);
             return;
         }
         if (equals(name, "sequence")) {
-            startSequence(atts);
+            startSequence(atts, false);
+            return;
+        }
+        break;
+    case 'r':
+        if (equals(name, "ref-clip")) {
+            if (!spineDepths.empty()) {
+                pushFrame(atts, pick);
+                startClipUse(atts, false);
+            }
+            return;
+        }
+        break;
+    case 'm':
+        if (equals(name, "mc-clip")) {
+            if (!spineDepths.empty()) {
+                pushFrame(atts, pick);
+                startClipUse(atts, true);
+            }
+            return;
+        }
+        if (equals(name, "mc-source")) {
+            startMulticamSource(atts);
+            return;
+        }
+        if (equals(name, "mc-angle")) {
+            startAngle(atts);
+            return;
+        }
+        if (equals(name, "media")) {
+            startMedia(atts);
+            return;
+        }
+        if (equals(name, "multicam")) {
+            startSequence(atts, true);
             return;
         }
         break;
@@ -257,24 +509,42 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         break;
     }
     if (!spineDepths.empty())
-        pushFrame(atts);
+        pushFrame(atts, pick);
 }
 
 void FCPXMLParser::State::endElement(const char* name) {
+    if (!clipUses.empty() && clipUses.back().depth == depth)
+        endClipUse();
     if (!frames.empty() && frames.back().depth == depth)
         frames.pop_back();
+    if (!auditions.empty() && auditions.back().depth == depth)
+        auditions.pop_back();
+    if (inactiveDepth == depth)
+        inactiveDepth = 0;
+    // A spine, or a multicam angle, which holds clips the way a spine does.
+    if (!spineDepths.empty() && spineDepths.back() == depth) {
+        spineDepths.pop_back();
+        if (currentMedia && currentMedia->sequence != mediaContainer && spineDepths.empty())
+            mediaContainer = -1; // an angle ended
+    }
     switch (name[0]) {
     case 't':
-        if (insideText && equals(name, "text"))
+        if (insideText && depth == textDepth)
             endText();
+        else if (styleDefDepth == depth)
+            styleDefDepth = 0;
         break;
     case 'c':
-        if (equals(name, "caption"))
+        if (insideCaption && depth == captionDepth)
             endCaption();
         break;
-    case 's':
-        if (!spineDepths.empty() && spineDepths.back() == depth && equals(name, "spine"))
-            spineDepths.pop_back();
+    case 'm':
+        if (mediaDepth == depth) {
+            currentMedia->complete = true;
+            currentMedia = nullptr;
+            mediaDepth = 0;
+            mediaContainer = -1;
+        }
         break;
     case 'p':
         if (equals(name, "project"))
@@ -286,24 +556,72 @@ void FCPXMLParser::State::endElement(const char* name) {
     --depth;
 }
 
-void FCPXMLParser::State::pushFrame(const char** atts) {
+void FCPXMLParser::State::pushFrame(const char** atts, bool pick) {
     const char* offset = nullptr;
     const char* start = nullptr;
+    const char* format = nullptr;
     for (; *atts; atts += 2) {
         const char* key = atts[0];
         if (key[0] == 'o' && equals(key, "offset"))
             offset = atts[1];
         else if (key[0] == 's' && equals(key, "start"))
             start = atts[1];
+        else if (key[0] == 'f' && equals(key, "format"))
+            format = atts[1];
     }
-    if (!offset)
+    // An audition's picks carry no offset: each stands where the audition stands.
+    if (!offset && !pick)
         return;
-    RationalTime cumulative = RationalTime::parse(offset);
+    Frame frame;
+    frame.depth = depth;
+    if (offset)
+        frame.offset = RationalTime::parse(offset);
     if (start)
-        cumulative = cumulative - RationalTime::parse(start);
-    if (!frames.empty())
-        cumulative = cumulative + frames.back().cumulative;
-    frames.push_back({depth, cumulative});
+        frame.start = RationalTime::parse(start);
+    if (format) {
+        const auto found = formats.find(format);
+        if (found != formats.end())
+            frame.sourceFrame = found->second.exact;
+    }
+    if (!frames.empty()) {
+        frame.parentScale = frames.back().scale;
+        frame.parentShift = frames.back().shift;
+    }
+    frame.scale = frame.parentScale;
+    frame.shift = (frame.offset - frame.start) * frame.parentScale + frame.parentShift;
+    frames.push_back(frame);
+}
+
+// t ↦ offset + (t − start) × ratio in the parent's time, then through the parent.
+void FCPXMLParser::State::setConform(const RationalTime& ratio) {
+    Frame& frame = frames.back();
+    frame.scale = ratio * frame.parentScale;
+    frame.shift = (frame.offset - frame.start * ratio) * frame.parentScale + frame.parentShift;
+}
+
+// A clip whose media runs at a rate near the timeline's (25p in 24p, 60p in 59.94p) plays at the
+// timeline's rate: one media frame per timeline frame. Its start and everything attached to it
+// are in media time, which runs at (timeline frame) / (media frame) of timeline time.
+void FCPXMLParser::State::startConformRate(const char** atts) {
+    if (frames.empty() || frames.back().depth != depth - 1 || frames.back().retimed)
+        return;
+    const char* rate = nullptr;
+    bool scaled = true;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "srcFrameRate"))
+            rate = atts[1];
+        else if (equals(atts[0], "scaleEnabled"))
+            scaled = !equals(atts[1], "0");
+    }
+    if (!scaled)
+        return;
+    RationalTime source = rate ? sourceFrameDuration(rate) : RationalTime();
+    if (source == RationalTime())
+        source = frames.back().sourceFrame;
+    if (timelineFrame == RationalTime() || source == RationalTime() || !timelineFrame.isExact() ||
+        !source.isExact())
+        return;
+    setConform(RationalTime::ratio(timelineFrame, source));
 }
 
 void FCPXMLParser::State::startProject(const char** atts) {
@@ -318,12 +636,12 @@ void FCPXMLParser::State::startProject(const char** atts) {
     }
     inProject = true;
     currentProject = projectName;
+    tcStart = RationalTime();
     pendingSubtitles.clear();
-    pendingLanguages.clear();
-    languages.clear();
+    pendingSets.clear();
 }
 
-void FCPXMLParser::State::startSequence(const char** atts) {
+void FCPXMLParser::State::startSequence(const char** atts, bool multicam) {
     const char* start = "0s";
     const char* format = nullptr;
     for (; *atts; atts += 2) {
@@ -332,11 +650,183 @@ void FCPXMLParser::State::startSequence(const char** atts) {
         else if (equals(atts[0], "format"))
             format = atts[1];
     }
-    tcStart = RationalTime::parse(start);
+    timelineFrame = RationalTime();
     if (format) {
         const auto found = formats.find(format);
-        if (found != formats.end())
-            currentFPS = fpsLabel(found->second);
+        if (found != formats.end()) {
+            timelineFrame = found->second.exact;
+            if (!multicam)
+                currentFPS = fpsLabel(found->second.seconds);
+        }
+    }
+    if (currentMedia && mediaDepth == depth - 1) {
+        currentMedia->start = RationalTime::parse(start);
+        if (!multicam) {
+            currentMedia->sequence = static_cast<int>(containers.size());
+            containers.emplace_back();
+            mediaContainer = currentMedia->sequence;
+        }
+    } else if (inProject) {
+        tcStart = RationalTime::parse(start);
+    }
+}
+
+void FCPXMLParser::State::startMedia(const char** atts) {
+    const char* id = nullptr;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "id"))
+            id = atts[1];
+    }
+    if (!id || currentMedia)
+        return;
+    Media& defined = media[id];
+    // A repeated id replaces the earlier definition (its captions stay counted if unused).
+    if (defined.complete) {
+        droppedCaptions += defined.reached ? 0 : defined.ownCaptions;
+        defined = Media();
+    }
+    currentMedia = &defined;
+    mediaDepth = depth;
+    mediaContainer = -1;
+}
+
+void FCPXMLParser::State::startAngle(const char** atts) {
+    if (!currentMedia || mediaDepth != depth - 2)
+        return;
+    std::string id;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "angleID"))
+            id = atts[1];
+    }
+    mediaContainer = static_cast<int>(containers.size());
+    containers.emplace_back();
+    currentMedia->angles.emplace_back(std::move(id), mediaContainer);
+    spineDepths.push_back(depth);
+}
+
+void FCPXMLParser::State::startClipUse(const char** atts, bool multicam) {
+    ClipUse use{depth, {}, {}, multicam, inactiveDepth == 0, false, {}, {}};
+    const char* start = nullptr;
+    for (; *atts; atts += 2) {
+        const char* key = atts[0];
+        if (equals(key, "ref")) {
+            use.media = atts[1];
+        } else if (equals(key, "start")) {
+            start = atts[1];
+        } else if (equals(key, "offset")) {
+            use.offset = RationalTime::parse(atts[1]);
+        } else if (equals(key, "duration")) {
+            use.duration = RationalTime::parse(atts[1]);
+            use.hasDuration = true;
+        }
+    }
+    // Without a start of its own the clip plays its media from the media's beginning.
+    if (!start && !frames.empty() && frames.back().depth == depth) {
+        const auto found = media.find(use.media);
+        if (found != media.end() && found->second.complete) {
+            Frame& frame = frames.back();
+            frame.start = found->second.start;
+            frame.shift = (frame.offset - frame.start) * frame.parentScale + frame.parentShift;
+        }
+    }
+    clipUses.push_back(std::move(use));
+}
+
+// A multicam clip shows the angle chosen for its video; captions belong to the picture.
+void FCPXMLParser::State::startMulticamSource(const char** atts) {
+    if (clipUses.empty() || clipUses.back().depth != depth - 1 || !clipUses.back().multicam ||
+        !clipUses.back().angle.empty())
+        return;
+    const char* angle = nullptr;
+    bool video = false;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "angleID"))
+            angle = atts[1];
+        else if (equals(atts[0], "srcEnable"))
+            video = equals(atts[1], "all") || equals(atts[1], "video");
+    }
+    if (angle && video)
+        clipUses.back().angle = angle;
+}
+
+void FCPXMLParser::State::endClipUse() {
+    ClipUse use = std::move(clipUses.back());
+    clipUses.pop_back();
+    const int target = currentTarget();
+    if (target == -1 || frames.empty() || frames.back().depth != use.depth)
+        return;
+    if (target == -2)
+        reach(use.media);
+    else if (currentMedia)
+        currentMedia->uses.push_back(use.media);
+    if (use.active)
+        place(use, frames.back());
+}
+
+// The captions of the clip's media (through the angle it shows) at their places in the timeline
+// being read, trimmed to the part of the media that the clip shows.
+void FCPXMLParser::State::place(const ClipUse& use, const Frame& frame) {
+    const auto found = media.find(use.media);
+    if (found == media.end() || !found->second.complete)
+        return; // not defined before its use: its captions are counted as not placed
+    const Media& used = found->second;
+    int source = used.sequence;
+    if (use.multicam) {
+        source = -1;
+        for (const auto& angle : used.angles) {
+            if (angle.first == use.angle)
+                source = angle.second;
+        }
+    }
+    const int target = currentTarget();
+    if (source < 0 || source == target)
+        return;
+    const RationalTime windowBegin = use.offset * frame.parentScale + frame.parentShift;
+    const RationalTime windowEnd = windowBegin + use.duration;
+    const std::size_t count = containers[static_cast<std::size_t>(source)].size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const ClipCaption& caption = containers[static_cast<std::size_t>(source)][i];
+        RationalTime begin = caption.begin * frame.scale + frame.shift;
+        RationalTime end = begin + (caption.end - caption.begin);
+        if (begin < windowBegin)
+            begin = windowBegin;
+        if (use.hasDuration && windowEnd < end)
+            end = windowEnd;
+        // Outside the part the clip shows; a caption without duration shows where it starts.
+        if (end < begin || (use.hasDuration && !(begin < windowEnd)) ||
+            (begin == end && caption.end != caption.begin))
+            continue;
+        std::int64_t& budget = target == -2 ? projectBudget : clipBudget;
+        if (budget == 0) {
+            ++droppedCaptions;
+            continue;
+        }
+        --budget;
+        if (target == -2) {
+            Subtitle cue;
+            cue.startTime = (begin - tcStart).seconds();
+            cue.endTime = (end - tcStart).seconds();
+            cue.lines = caption.lines;
+            pendingSubtitles.push_back(std::move(cue));
+            pendingSets.push_back(caption.set);
+        } else {
+            ClipCaption placed{begin, end, caption.set, caption.lines};
+            containers[static_cast<std::size_t>(target)].push_back(std::move(placed));
+        }
+    }
+}
+
+void FCPXMLParser::State::reach(const std::string& id) {
+    std::vector<const std::string*> pending{&id};
+    while (!pending.empty()) {
+        const std::string* next = pending.back();
+        pending.pop_back();
+        const auto found = media.find(*next);
+        if (found == media.end() || found->second.reached)
+            continue;
+        found->second.reached = true;
+        for (const std::string& inner : found->second.uses)
+            pending.push_back(&inner);
     }
 }
 
@@ -350,7 +840,17 @@ void FCPXMLParser::State::startFormat(const char** atts) {
             frameDuration = atts[1];
     }
     if (id && frameDuration)
-        formats[id] = FCPTime::parse(frameDuration);
+        formats[id] = {FCPTime::parse(frameDuration), RationalTime::parse(frameDuration)};
+}
+
+// -2: the open project's timeline; n ≥ 0: the timeline of a compound or multicam clip being
+// defined; -1: no timeline.
+int FCPXMLParser::State::currentTarget() const {
+    if (spineDepths.empty())
+        return -1;
+    if (inProject)
+        return -2;
+    return mediaContainer;
 }
 
 void FCPXMLParser::State::startCaption(const char** atts) {
@@ -386,31 +886,98 @@ void FCPXMLParser::State::startCaption(const char** atts) {
             break;
         }
     }
-    // A caption switched off in the editor is not part of the programme.
-    if (!enabled)
+    // A caption switched off in the editor, or in an audition's inactive pick, is not part of
+    // the programme.
+    if (!enabled || inactiveDepth != 0 || insideCaption)
         return;
-    // Outside a project's spine (compound and multicam clip definitions, event browser clips)
-    // a caption has no place on any project's timeline.
-    if (spineDepths.empty() || !inProject) {
+    // Outside a timeline (event browser clips, a project's sequence outside its spine) a caption
+    // has no place on any project's timeline.
+    captionTarget = currentTarget();
+    if (captionTarget == -1) {
         ++droppedCaptions;
         return;
     }
+    if (captionTarget >= 0)
+        ++currentMedia->ownCaptions;
     // The caption's own "start" is a constant of its generator; its place is its offset read
     // through the clips that hold it.
-    RationalTime begin;
     if (offset) {
-        begin = RationalTime::parse(offset);
+        captionBegin = RationalTime::parse(offset);
         if (!frames.empty())
-            begin = begin + frames.back().cumulative;
+            captionBegin = captionBegin * frames.back().scale + frames.back().shift;
     } else {
-        begin = RationalTime::parse(start);
+        captionBegin = RationalTime::parse(start);
     }
-    begin = begin - tcStart;
-    captionStart = begin.seconds();
-    captionEnd = (begin + RationalTime::parse(duration)).seconds();
-    captionLanguage = languageIndex(roleLanguage(role));
+    // A caption's duration is kept as written: the editor writes it in the timeline's frames
+    // (200/2400 s on a 25p clip conformed into a 24p project).
+    captionDuration = RationalTime::parse(duration);
+    captionSet = setIndex(role);
+    captionOnTop = false;
+    captionStyled = false;
     spanCount = 0;
+    localStyleDefs.clear();
     insideCaption = true;
+    captionDepth = depth;
+}
+
+void FCPXMLParser::State::startText(const char** atts) {
+    // Only two lines are kept, so later text elements need not be gathered.
+    if (spanCount >= 2)
+        return;
+    insideText = true;
+    textDepth = depth;
+    textOnTop = false;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "placement"))
+            textOnTop = equals(atts[1], "top");
+    }
+    Span& span = spans[spanCount];
+    span.text.clear();
+    span.runCount = 0;
+    directText.clear();
+}
+
+// Each element directly inside a caption's text starts a run; a text-style run carries its style
+// by reference and by attributes of its own.
+void FCPXMLParser::State::startRun(const char* name, const char** atts) {
+    Span& span = spans[spanCount];
+    if (span.runCount == span.runs.size())
+        span.runs.emplace_back();
+    Run& run = span.runs[span.runCount++];
+    run.begin = span.text.size();
+    run.ref.clear();
+    run.direct = Style();
+    if (!equals(name, "text-style"))
+        return;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "ref"))
+            run.ref = atts[1];
+        else
+            readStyleAttribute(run.direct, atts[0], atts[1]);
+    }
+    captionStyled = captionStyled || run.direct.flags[0] >= 0 || run.direct.flags[1] >= 0 ||
+                    run.direct.flags[2] >= 0;
+}
+
+// The style inside a text-style-def.
+void FCPXMLParser::State::startStyle(const char** atts) {
+    Style style;
+    for (; *atts; atts += 2)
+        readStyleAttribute(style, atts[0], atts[1]);
+    if (styleDefId.empty())
+        return;
+    // A caption defines the few styles of its runs; a crafted one with thousands would make
+    // every run search them all.
+    if (insideCaption && localStyleDefs.size() < kMaxLocalStyles) {
+        localStyleDefs.emplace_back(styleDefId, style);
+        captionStyled = captionStyled || style.any();
+    }
+    // Only styles that change the look are kept document-wide: most definitions are plain, and
+    // a plain one needs no entry (a later plain definition of an id removes the earlier one).
+    if (style.any())
+        styleDefs[styleDefId] = style;
+    else if (!styleDefs.empty())
+        styleDefs.erase(styleDefId);
 }
 
 // The editor writes a caption's text as styled runs, each on its own indented line, and puts
@@ -428,80 +995,295 @@ void FCPXMLParser::State::flushDirectText() {
             break;
         }
     }
-    if (!layout)
-        currentSpanText += directText;
+    if (!layout) {
+        Span& span = spans[spanCount];
+        if (span.runCount == span.runs.size())
+            span.runs.emplace_back();
+        Run& run = span.runs[span.runCount++];
+        run.begin = span.text.size();
+        run.ref.clear();
+        run.direct = Style();
+        span.text += directText;
+        // Text after this belongs to whatever run comes next; a run of its own keeps it plain.
+    }
     directText.clear();
 }
 
 void FCPXMLParser::State::endText() {
     flushDirectText();
-    const std::string_view trimmed = trimWhitespaceAndNewlines(currentSpanText);
-    if (!trimmed.empty() && spanCount < 2)
-        assignSpan(spans[spanCount++], trimmed);
-    currentSpanText.clear();
     insideText = false;
+    Span& span = spans[spanCount];
+    span.trimmed = trimWhitespaceAndNewlines(span.text);
+    if (span.trimmed.empty())
+        return;
+    if (spanCount == 0)
+        captionOnTop = textOnTop;
+    ++spanCount;
+}
+
+FCPXMLParser::State::Style FCPXMLParser::State::resolve(const Run& run) const {
+    Style style;
+    if (!run.ref.empty()) {
+        bool local = false;
+        for (const auto& def : localStyleDefs) {
+            if (def.first == run.ref) {
+                style = def.second;
+                local = true;
+            }
+        }
+        if (!local && !styleDefs.empty()) {
+            const auto found = styleDefs.find(run.ref);
+            if (found != styleDefs.end())
+                style = found->second;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (run.direct.flags[i] >= 0)
+            style.flags[i] = run.direct.flags[i];
+    }
+    return style;
+}
+
+// The span's text, trimmed and without blank inner lines, with its italic, bold and underlined
+// stretches in tags. Tags close at the end of every line and open again on the next, so that each
+// line of the cue stands on its own for the programs that read it line by line.
+void FCPXMLParser::State::buildLine(std::string& out, const Span& span) {
+    const std::string_view text = span.text;
+    const std::string_view trimmed = span.trimmed;
+    // Most captions carry no style at all: then nothing needs resolving.
+    if (!captionStyled && styleDefs.empty()) {
+        assignSpan(out, trimmed);
+        return;
+    }
+    bool styled = false;
+    Style styles[16];
+    std::vector<Style> many;
+    Style* runStyles = styles;
+    if (span.runCount > 16) {
+        many.resize(span.runCount);
+        runStyles = many.data();
+    }
+    for (std::size_t i = 0; i < span.runCount; ++i) {
+        runStyles[i] = resolve(span.runs[i]);
+        styled = styled || runStyles[i].any();
+    }
+    if (!styled) {
+        assignSpan(out, trimmed);
+        return;
+    }
+    static constexpr const char* kOpen[3] = {"<i>", "<b>", "<u>"};
+    static constexpr const char* kClose[3] = {"</i>", "</b>", "</u>"};
+    static constexpr int kOrder[3] = {1, 0, 2}; // <b><i><u>
+    // Whether a style is exactly the set of open tags.
+    const auto sameStyle = [](const Style& style, const int* open, int openCount) {
+        int on = 0;
+        for (int flag = 0; flag < 3; ++flag)
+            on += style.flags[flag] > 0 ? 1 : 0;
+        if (on != openCount)
+            return false;
+        for (int k = 0; k < openCount; ++k) {
+            if (style.flags[open[k]] <= 0)
+                return false;
+        }
+        return true;
+    };
+    out.clear();
+    const std::size_t lo = static_cast<std::size_t>(trimmed.data() - text.data());
+    const std::size_t hi = lo + trimmed.size();
+    std::size_t lineStart = lo;
+    while (lineStart <= hi) {
+        std::size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos || lineEnd > hi)
+            lineEnd = hi;
+        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        if (!trimWhitespaceAndNewlines(line).empty()) {
+            if (!out.empty())
+                out += '\n';
+            int open[3];
+            int openCount = 0;
+            std::size_t pos = lineStart;
+            std::size_t run = 0;
+            while (pos < lineEnd) {
+                // The run that holds pos, and where it ends.
+                while (run + 1 < span.runCount && span.runs[run + 1].begin <= pos)
+                    ++run;
+                std::size_t runEnd = run + 1 < span.runCount ? span.runs[run + 1].begin : hi;
+                runEnd = std::min(runEnd, lineEnd);
+                const std::string_view piece = text.substr(pos, runEnd - pos);
+                // Blanks between two words of one style stay inside its tags: "<i>a b</i>",
+                // not "<i>a</i> <i>b</i>".
+                const bool bridge = openCount > 0 && runEnd < lineEnd && isAsciiBlank(piece) &&
+                                    run + 1 < span.runCount &&
+                                    sameStyle(runStyles[run + 1], open, openCount);
+                if (!bridge) {
+                    const Style& want = runStyles[run];
+                    int keep = 0;
+                    while (keep < openCount && want.flags[open[keep]] > 0)
+                        ++keep;
+                    while (openCount > keep)
+                        out += kClose[open[--openCount]];
+                    for (const int flag : kOrder) {
+                        if (want.flags[flag] <= 0)
+                            continue;
+                        bool already = false;
+                        for (int k = 0; k < openCount; ++k)
+                            already = already || open[k] == flag;
+                        if (!already) {
+                            out += kOpen[flag];
+                            open[openCount++] = flag;
+                        }
+                    }
+                }
+                out.append(piece);
+                pos = runEnd;
+            }
+            while (openCount > 0)
+                out += kClose[open[--openCount]];
+        }
+        lineStart = lineEnd + 1;
+    }
 }
 
 void FCPXMLParser::State::endCaption() {
     if (insideCaption && spanCount > 0) {
-        Subtitle cue;
-        cue.id = static_cast<std::int64_t>(pendingSubtitles.size()) + 1;
-        cue.startTime = captionStart;
-        cue.endTime = captionEnd;
-        cue.lines.reserve(static_cast<std::size_t>(spanCount));
+        std::vector<std::string> lines(static_cast<std::size_t>(spanCount));
         for (int i = 0; i < spanCount; ++i)
-            cue.lines.push_back(std::move(spans[i])); // each span sized to its text
-        pendingSubtitles.push_back(std::move(cue));
-        pendingLanguages.push_back(captionLanguage);
+            buildLine(lines[static_cast<std::size_t>(i)], spans[i]);
+        spanCount = 0;
+        // A caption the editor shows at the top of the picture; SRT readers take the position
+        // from this override at the start of the cue.
+        if (captionOnTop)
+            lines.front().insert(0, "{\\an8}");
+        const RationalTime end = captionBegin + captionDuration;
+        if (captionTarget == -2) {
+            Subtitle cue;
+            cue.startTime = (captionBegin - tcStart).seconds();
+            cue.endTime = (end - tcStart).seconds();
+            cue.lines = std::move(lines);
+            pendingSubtitles.push_back(std::move(cue));
+            pendingSets.push_back(captionSet);
+        } else if (captionTarget >= 0) {
+            containers[static_cast<std::size_t>(captionTarget)].push_back(
+                {captionBegin, end, captionSet, std::move(lines)});
+        }
     }
     spanCount = 0;
     insideCaption = false;
+    insideText = false;
 }
 
 void FCPXMLParser::State::endProject() {
     if (inProject && !pendingSubtitles.empty()) {
-        // Languages in order of first appearance; captions of several languages overlap in time,
-        // so each language becomes a file of its own.
-        std::vector<int> order;
-        for (const int language : pendingLanguages) {
-            if (std::find(order.begin(), order.end(), language) == order.end())
-                order.push_back(language);
-        }
-        if (order.size() == 1) {
-            projects.push_back({currentProject, currentFPS, std::move(pendingSubtitles), {}});
-        } else {
-            for (const int language : order) {
-                FCPProject project{currentProject, currentFPS, {}, {}};
-                if (language >= 0)
-                    project.language = languages[static_cast<std::size_t>(language)];
-                for (std::size_t i = 0; i < pendingSubtitles.size(); ++i) {
-                    if (pendingLanguages[i] != language)
-                        continue;
-                    project.subtitles.push_back(std::move(pendingSubtitles[i]));
-                    project.subtitles.back().id =
-                        static_cast<std::int64_t>(project.subtitles.size());
-                }
-                projects.push_back(std::move(project));
-            }
-        }
+        std::vector<FCPProject> split = splitBySet();
+        for (FCPProject& project : split)
+            projects.push_back(std::move(project));
     }
     inProject = false;
     currentProject.clear();
     currentFPS = "25";
     pendingSubtitles.clear();
-    pendingLanguages.clear();
-    languages.clear();
+    pendingSets.clear();
 }
 
-int FCPXMLParser::State::languageIndex(std::string_view language) {
-    if (language.empty())
-        return -1;
-    for (std::size_t i = 0; i < languages.size(); ++i) {
-        if (languages[i] == language)
-            return static_cast<int>(i);
+// One file per caption set: captions of several languages overlap in time, and so do two sets
+// of one language (the editor's duplicate of a set into another caption format). Cues of a file
+// are in time order, numbered from 1.
+std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
+    std::vector<int> order; // sets in order of first appearance
+    for (const int set : pendingSets) {
+        if (std::find(order.begin(), order.end(), set) == order.end())
+            order.push_back(set);
     }
-    languages.emplace_back(language);
-    return static_cast<int>(languages.size() - 1);
+    // A time that overflowed to NaN (inf − inf in a crafted document) sorts last, so that the
+    // order stays a strict weak one.
+    const auto timeOrder = [](const Subtitle& a, const Subtitle& b) {
+        const auto key = [](double t) {
+            return std::isnan(t) ? std::numeric_limits<double>::infinity() : t;
+        };
+        const double aStart = key(a.startTime);
+        const double bStart = key(b.startTime);
+        return aStart < bStart || (aStart == bStart && key(a.endTime) < key(b.endTime));
+    };
+    const auto finishCues = [&](std::vector<Subtitle>& cues) {
+        if (!std::is_sorted(cues.begin(), cues.end(), timeOrder))
+            std::stable_sort(cues.begin(), cues.end(), timeOrder);
+        for (std::size_t i = 0; i < cues.size(); ++i)
+            cues[i].id = static_cast<std::int64_t>(i) + 1;
+    };
+    std::vector<FCPProject> result;
+    if (order.size() == 1) {
+        result.push_back({currentProject, currentFPS, std::move(pendingSubtitles), {}});
+        finishCues(result.back().subtitles);
+        return result;
+    }
+    for (const int set : order) {
+        FCPProject project{currentProject, currentFPS, {}, {}};
+        if (set >= 0) {
+            const CaptionSet& info = sets[static_cast<std::size_t>(set)];
+            project.language = info.language;
+            // Where a language has several sets, each file is named after its set, the language
+            // staying last before ".srt" as media players expect: "Name_25p.ITT.ko.srt".
+            std::vector<int> siblings;
+            for (const int other : order) {
+                if (other >= 0 && sets[static_cast<std::size_t>(other)].language == info.language)
+                    siblings.push_back(other);
+            }
+            if (siblings.size() > 1) {
+                const auto prefix = [&](int index) {
+                    const std::string& format = sets[static_cast<std::size_t>(index)].format;
+                    return format.substr(0, format.find('.'));
+                };
+                const auto count = [&](auto label) {
+                    return std::count_if(siblings.begin(), siblings.end(),
+                                         [&](int other) { return label(other) == label(set); });
+                };
+                const auto roleName = [&](int index) {
+                    return sets[static_cast<std::size_t>(index)].name;
+                };
+                // By format where that tells them apart, else by role ("Forced.SRT.en"
+                // beside "Subtitles.SRT.en" would be "Forced.en", "Subtitles.en").
+                std::string label = prefix(set);
+                if (label.empty() || count(prefix) > 1) {
+                    label = roleName(set);
+                    if (label.empty() || count(roleName) > 1) {
+                        const auto position = std::find(siblings.begin(), siblings.end(), set);
+                        label = prefix(set) + "-" + std::to_string(position - siblings.begin() + 1);
+                    }
+                }
+                project.captionSet = label;
+            }
+        }
+        for (std::size_t i = 0; i < pendingSubtitles.size(); ++i) {
+            if (pendingSets[i] == set)
+                project.subtitles.push_back(std::move(pendingSubtitles[i]));
+        }
+        finishCues(project.subtitles);
+        result.push_back(std::move(project));
+    }
+    return result;
+}
+
+// A caption set is a role with its caption format ("SRT?captionFormat=SRT.ko"); captions that
+// name no language form one set of their own.
+int FCPXMLParser::State::setIndex(std::string_view role) {
+    if (role == lastRole)
+        return lastSet;
+    const RoleParts parts = parseRole(role);
+    int index = -1;
+    if (!parts.language.empty()) {
+        for (std::size_t i = 0; i < sets.size() && index < 0; ++i) {
+            if (sets[i].name == parts.name && sets[i].format == parts.format)
+                index = static_cast<int>(i);
+        }
+        if (index < 0) {
+            sets.push_back(
+                {std::string(parts.name), std::string(parts.format), std::string(parts.language)});
+            index = static_cast<int>(sets.size() - 1);
+        }
+    }
+    lastRole = role;
+    lastSet = index;
+    return index;
 }
 
 FCPXMLParser::FCPXMLParser() : m_state(std::make_unique<State>()) {}

@@ -32,7 +32,7 @@ bool sameProjects(const std::vector<FCPProject>& a, const std::vector<FCPProject
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].name != b[i].name || a[i].fps != b[i].fps || a[i].language != b[i].language ||
-            a[i].subtitles != b[i].subtitles) {
+            a[i].captionSet != b[i].captionSet || a[i].subtitles != b[i].subtitles) {
             return false;
         }
     }
@@ -55,6 +55,11 @@ std::string safeFileName(std::string name) {
 
 std::string plural(std::int64_t count) {
     return count == 1 ? "" : "s";
+}
+
+std::string droppedSuffix(std::int64_t dropped) {
+    return " · ⚠️ " + std::to_string(dropped) + " caption" + plural(dropped) +
+           " in compound/multicam clips could not be extracted.";
 }
 
 // The name the user sees for a chosen folder: its last component, also when the path ends in "/".
@@ -129,7 +134,13 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::load(const fs::path& url) {
 
     setProjects(std::move(found));
     if (m_projects.empty()) {
-        setStatusMessage(std::string(Status::noProjects));
+        // Every caption of the document was among those that could not be placed: saying only
+        // that there are none would hide them.
+        std::string status(Status::noProjects);
+        if (m_droppedCaptions > 0) {
+            status += droppedSuffix(m_droppedCaptions);
+        }
+        setStatusMessage(std::move(status));
         return Outcome::noProjects;
     }
 
@@ -142,8 +153,7 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::load(const fs::path& url) {
                          plural(projectCount) + " · " + std::to_string(captionCount) +
                          " total captions";
     if (m_droppedCaptions > 0) {
-        status += " · ⚠️ " + std::to_string(m_droppedCaptions) + " caption" +
-                  plural(m_droppedCaptions) + " in compound/multicam clips could not be extracted.";
+        status += droppedSuffix(m_droppedCaptions);
     }
     setStatusMessage(std::move(status));
     return Outcome::loaded;

@@ -4,13 +4,17 @@
 #include "core/srt_writer.h"
 #include "core/text.h"
 #include "engine/line_cleaning.h"
+#include "engine/qc_profile_file.h"
 #include "engine/srt_processor.h"
 #include "workflows/report_export.h"
 #include "workflows/safe_file_writer.h"
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <limits>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace subrook {
@@ -179,9 +183,20 @@ void SRTViewModel::clearOutput() {
 }
 
 CueCheckLimits SRTViewModel::checkLimits() const {
+    // An edited cue is held to the rules of the profile the run used, at the rate it counts in.
     CueCheckLimits limits;
-    limits.minGap = m_doFPSConversion ? 1.0 / m_targetFPS.value() : limits.minGap;
-    limits.maxCPL = m_dciFormat.maxCPL();
+    const QCProfile& p = m_profile;
+    const FrameRate rate =
+        p.evaluationRate(m_doFPSConversion ? std::optional(m_targetFPS) : std::nullopt);
+    limits.maxReadingSpeed = p.maxReadingSpeed.value_or(std::numeric_limits<double>::infinity());
+    limits.speedLimitName = (p.readingSpeedGuide.empty() ? "" : p.readingSpeedGuide + " ") +
+                            formatLimit(limits.maxReadingSpeed) + " CPS limit";
+    limits.minDuration = p.minDuration.secondsAt(rate);
+    limits.minGap = p.minGap.secondsAt(rate);
+    limits.maxCPL = p.cplWarning          ? p.cplWarning
+                    : p.charactersPerLine ? p.charactersPerLine
+                                          : m_dciFormat.maxCPL();
+    limits.maxLines = static_cast<std::size_t>(p.maxLines.value_or(2));
     return limits;
 }
 
@@ -230,6 +245,44 @@ void SRTViewModel::setTargetFPS(FrameRate value) {
 void SRTViewModel::setDciFormat(DCIFormat value) {
     if (assign(m_dciFormat, value)) {
         m_observers.notify(Field::dciFormat);
+    }
+}
+
+void SRTViewModel::setProfile(QCProfile value) {
+    if (assign(m_profile, std::move(value))) {
+        m_observers.notify(Field::profile);
+    }
+}
+
+bool SRTViewModel::selectProfile(std::string_view id) {
+    for (const QCProfile& profile : m_availableProfiles) {
+        if (equalsIgnoringAsciiCase(profile.id, id)) {
+            setProfile(profile);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SRTViewModel::loadUserProfiles(const std::filesystem::path& folder) {
+    QCProfileFile::Folder read = QCProfileFile::readFolder(folder);
+    std::vector<QCProfile> available = QCProfile::builtIns();
+    for (QCProfile& profile : read.profiles) {
+        available.push_back(std::move(profile));
+    }
+    const bool changed = !(available == m_availableProfiles && read.errors == m_profileErrors);
+    m_availableProfiles = std::move(available);
+    m_profileErrors = std::move(read.errors);
+    if (changed) {
+        m_observers.notify(Field::availableProfiles);
+    }
+    if (!m_profileErrors.empty()) {
+        std::string status(Status::profileErrorPrefix);
+        status += m_profileErrors.front();
+        if (m_profileErrors.size() > 1) {
+            status += " (and " + std::to_string(m_profileErrors.size() - 1) + " more)";
+        }
+        setStatusMessage(std::move(status));
     }
 }
 
@@ -338,7 +391,8 @@ SRTViewModel::Outcome SRTViewModel::process() {
         setStatusMessage(std::string(Status::noInput));
         return Outcome::noInput;
     }
-    std::vector<Subtitle> cues = SRTParser::parse(m_inputText);
+    SRTParser::Result read = SRTParser::read(m_inputText);
+    std::vector<Subtitle>& cues = read.cues;
     if (cues.empty()) {
         clearOutput();
         setStatusMessage(std::string(Status::noSubtitles));
@@ -361,7 +415,7 @@ SRTViewModel::Outcome SRTViewModel::process() {
     std::vector<std::vector<std::string>> texts(count);
     std::vector<char> survives(count, 1);
     // A cut cue keeps its text from before the reflow: copied only when a format may cut.
-    const bool keepTexts = m_dciFormat.maxCPL().has_value();
+    const bool keepTexts = m_dciFormat.maxCPL().has_value() || m_profile.charactersPerLine;
     std::string scratch;
     for (std::size_t i = 0; i < count; ++i) {
         numbers[i] = cues[i].id;
@@ -388,8 +442,15 @@ SRTViewModel::Outcome SRTViewModel::process() {
             }
         }
     }
-    SRTProcessor::Result result = SRTProcessor::process(std::move(cues), m_fixSyntax, m_useOffset,
-                                                        m_timeOffset, source, target, m_dciFormat);
+    ProcessingOptions options;
+    options.fixSyntax = m_fixSyntax;
+    options.useOffset = m_useOffset;
+    options.timeOffset = m_timeOffset;
+    options.sourceFPS = source;
+    options.targetFPS = target;
+    options.dciFormat = m_dciFormat;
+    options.profile = m_profile;
+    SRTProcessor::Result result = SRTProcessor::process(std::move(cues), options);
     for (const QCWarning& warning : result.warnings) {
         // A merged duplicate is dropped; its finding names it.
         if (warning.message().starts_with("Merged with #") && warning.index() >= 1 &&
@@ -425,10 +486,23 @@ SRTViewModel::Outcome SRTViewModel::process() {
 
     std::vector<QCWarning> warnings;
     std::vector<std::size_t> warningCues;
-    warnings.reserve(result.warnings.size());
-    warningCues.reserve(result.warnings.size());
+    warnings.reserve(read.warnings.size() + result.warnings.size());
+    warningCues.reserve(warnings.capacity());
     m_cutOriginals.clear();
     const std::size_t outputCount = result.subtitles.size();
+    // What the reader repaired or could not read comes first: it is about the input file. It
+    // names cues by the file's numbers; each goes to the first output cue of that number.
+    if (!read.warnings.empty()) {
+        std::unordered_map<std::int64_t, std::size_t> cueOfNumber;
+        for (std::size_t cue = m_inputNumbers.size(); cue-- > 0;) {
+            cueOfNumber[m_inputNumbers[cue]] = cue;
+        }
+        for (QCWarning& warning : read.warnings) {
+            const auto found = cueOfNumber.find(warning.index());
+            warningCues.push_back(found != cueOfNumber.end() ? found->second : 0);
+            warnings.push_back(std::move(warning));
+        }
+    }
     for (const QCWarning& warning : result.warnings) {
         const auto position = static_cast<std::size_t>(warning.index());
         const bool known = position >= 1 && position <= count;

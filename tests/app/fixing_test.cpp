@@ -214,6 +214,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "“notes.srt” contains no subtitles."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(FixingTest, ProfilePickerShowsTheLimitsItChecks) {
+    auto& picker = get<QComboBox>("profilePicker");
+    ASSERT_GE(picker.count(), 3);
+    EXPECT_EQ(picker.currentText(), "Standard");
+    picker.setFocus();
+    QTest::keyClick(&picker, Qt::Key_Down);
+    EXPECT_EQ(picker.currentText(), "DCP");
+    EXPECT_EQ(vm().profile().id, "dcp");
+    EXPECT_TRUE(picker.toolTip().contains(QString::fromStdString(QCProfile::dcp().limitsText())));
+    EXPECT_EQ(picker.itemData(2, Qt::ToolTipRole).toString().section('\n', 0, 0), "Streaming");
+
+    // An edit is held to the chosen profile: 2 frames of gap at 25 fps under DCP.
+    writeFile(tmp / "gap.srt", "1\n00:00:05,000 --> 00:00:07,000\nOne\n\n"
+                               "2\n00:00:08,000 --> 00:00:10,000\nTwo\n");
+    open(tmp / "gap.srt");
+    click("processButton");
+    Subtitle second = vm().outputCues()[1];
+    second.startTime = 7.04; // one frame after the first cue
+    vm().editCue(1, second);
+    ASSERT_FALSE(vm().report().empty());
+    EXPECT_EQ(vm().report().back().warning.message(), "Gap to #1 under one frame");
+}
+
 TEST_F(FixingTest, ReportFiltersSearchesCopiesAndExports) {
     open(testData("three_warnings.srt"));
     click("processButton");

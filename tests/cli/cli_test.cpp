@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -80,10 +81,28 @@ TEST(CliCorrect, SavesBesideTheInputUnderTheProposedName) {
         "version": ")" + std::string(SUBROOK_VERSION) + R"(",
         "status": "Saved: Episode 01_corrected.srt",
         "entries": 3,
+        "profile": "Standard",
         "warnings": [
             {"index": 2, "message": "Start shifted to clear overlap with #1", "critical": false},
             {"index": 3, "message": "Zero/negative duration — set to 1 s", "critical": false}
         ]})"));
+}
+
+// A timing line read through a tolerance, and one that could not be read, reach the report.
+TEST(CliCorrect, ReportCarriesWhatTheReaderRepairedOrCouldNotRead) {
+    TempDir dir;
+    subrook::test::writeFile(dir / "near_miss.srt", "1\n00:00:01,000 - > 00:00:09,000\nFirst\n"
+                                                    "00:00:10,000 00:00:11,000\nLost timing\n");
+    const CliRun run =
+        runCli({"correct", (dir / "near_miss.srt").string(), "-o", (dir / "out.srt").string(),
+                "--report", (dir / "report.json").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const Json report = Json::parse(readFile(dir / "report.json"));
+    EXPECT_EQ(report["entries"], 1);
+    EXPECT_EQ(report["warnings"], Json::parse(R"([
+        {"index": 1, "message": "Timing line repaired: “00:00:01,000 - > 00:00:09,000” read as 00:00:01,000 --> 00:00:09,000", "critical": false},
+        {"index": 1, "message": "CRITICAL: Unreadable timing line kept as text: “00:00:10,000 00:00:11,000”. Manual edit required.", "critical": true}
+    ])"));
 }
 
 TEST(CliCorrect, OptionsMapOntoTheCorrection) {
@@ -181,9 +200,85 @@ TEST(CliCorrect, ExitsWithOneWhenTheJobCannotBeDone) {
     EXPECT_FALSE(fs::exists(kData / "no_cues_corrected.srt"));
 }
 
+// Sets an environment variable for the runs of one test and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            setenv(m_name, m_old->c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(CliCorrect, ProfileByNameOrFileIsNamedInTheReport) {
+    TempDir config;
+    fs::create_directories(config / "subrook" / "profiles");
+    std::ofstream(config / "subrook" / "profiles" / "lab.json")
+        << R"({"name": "Lab", "basedOn": "streaming", "maxReadingSpeed": 5})";
+    std::ofstream(config / "mine.json")
+        << R"({"name": "Mine", "firstCueNotBefore": {"seconds": 2}})";
+    const ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
+    struct Case {
+        std::vector<std::string> args;
+        std::string profile;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {{},
+         "Standard",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s"}},
+        {{"--profile", "DCP"},
+         "DCP",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
+          "First cue at 1 s — before 4 s"}},
+        {{"--profile", "streaming"},
+         "Streaming",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s"}},
+        {{"--profile", "LAB"},
+         "Lab",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
+          // The speed is rounded as the Standard message rounds it: 5.1 reads 5.
+          "6 CPS — exceeds 5 CPS limit", "5 CPS — exceeds 5 CPS limit"}},
+        {{"--profile", (config / "mine.json").string()},
+         "Mine",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
+          "First cue at 1 s — before 2 s"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"correct",  "-o", (config / "out.srt").string(),
+                                      "--report", "-",  data("Episode 01.srt")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.profile);
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const Json report = Json::parse(run.out);
+        EXPECT_EQ(report["profile"], c.profile);
+        std::vector<std::string> messages;
+        for (const Json& warning : report["warnings"]) {
+            messages.push_back(warning["message"]);
+        }
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
 TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
     TempDir dir;
     fs::copy_file(kData / "timing.srt", dir / "timing.srt");
+    std::ofstream(dir / "typo.json") << "{\n  \"maxLine\": 2\n}\n";
     const std::string input = (dir / "timing.srt").string();
     struct Case {
         std::vector<std::string> args;
@@ -201,6 +296,10 @@ TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
         {{"correct", input, "--offset", "soon"}, "--offset"},
         {{"correct", input, "--offset", "inf"}, "finite"},
         {{"correct", input, "-o", "-", "--report", "-"}, "standard output"},
+        {{"correct", input, "--profile", "netflix"}, "unknown profile \"netflix\""},
+        {{"correct", input, "--profile", "typo.json"},
+         "typo.json, line 2: unknown field \"maxLine\" (did you mean \"maxLines\"?)"},
+        {{"correct", input, "--profile", "missing.json"}, "missing.json: no such file"},
         {{"extract", data("Delivery.fcpxml"), "-d", (dir / "missing").string()}, "missing"},
         {{"extract", data("Delivery.fcpxml"), "--list", "--report", "-"}, "standard output"},
     };
@@ -215,7 +314,7 @@ TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
         EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err;
     }
-    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"timing.srt"});
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"timing.srt", "typo.json"}));
 }
 
 TEST(Cli, VersionAndHelp) {
