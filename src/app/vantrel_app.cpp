@@ -16,7 +16,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
+#include <QWindow>
 #include <cmath>
 #include <utility>
 
@@ -61,7 +64,14 @@ AppWindow::AppWindow(VantrelApp& app,
         m_dialogs = std::move(qtDialogs);
     }
     m_content = new ContentView(*m_dialogs, this);
-    setCentralWidget(m_content);
+    // On a small screen or at a large scale factor (1440×900 at 2× leaves 720×450 points) the
+    // content scrolls inside the window instead of pushing the window off the screen.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("contentScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_content);
+    setCentralWidget(scroll);
     m_askUnsaved = [](AppWindow& window) {
         switch (askAboutUnsaved(window)) {
         case QMessageBox::Save:
@@ -79,7 +89,6 @@ AppWindow::AppWindow(VantrelApp& app,
         m_content->viewModel().loadUserProfiles(*folder);
     }
     restoreSettings();
-
     SRTViewModel& vm = m_content->viewModel();
     // Work in progress is asked about before a new file or run replaces it.
     m_content->correctorView()->setDiscardGuard([this](bool rerun) {
@@ -124,11 +133,29 @@ AppWindow::AppWindow(VantrelApp& app,
         }
     });
     updateTitle();
+    fitToScreen();
+}
+
+void AppWindow::fitToScreen() {
+    const QScreen* display = screen();
+    if (display == nullptr) {
+        return;
+    }
+    // Room for the window frame and the menu bar, which the available area does not exclude.
+    const QSize available = display->availableGeometry().size() - QSize(16, 48);
+    const QSize wanted = ContentView::kMinimumSize;
+    m_content->setMinimumSize(wanted.boundedTo(available));
+    setMinimumSize(QSize(0, 0));
+    const QSize menu(0, menuBar()->sizeHint().height());
+    setMinimumSize((wanted + menu).boundedTo(available));
+    if (width() > available.width() || height() > available.height()) {
+        resize(size().boundedTo(available));
+    }
 }
 
 AppWindow::~AppWindow() {
     m_subscription.reset();
-    // The content's workflows refer to the dialogs; the content goes first.
+    // The content's workflows refer to the dialogs; the content (in its scroll area) goes first.
     delete takeCentralWidget();
 }
 
@@ -368,6 +395,9 @@ AppWindow* VantrelApp::newWindow() {
     auto* window = new AppWindow(*this, m_dialogsFactory);
     m_windows.append(window);
     window->show();
+    if (QWindow* handle = window->windowHandle()) {
+        connect(handle, &QWindow::screenChanged, window, &AppWindow::fitToScreen);
+    }
     return window;
 }
 

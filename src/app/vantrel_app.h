@@ -46,6 +46,8 @@ public:
 
     /// Replaces the question asked before unsaved output is lost (tests answer it themselves).
     void setUnsavedQuestion(UnsavedQuestion question) { m_askUnsaved = std::move(question); }
+    /// Keeps the window's minimum size (and its size) within the screen it is on.
+    void fitToScreen();
     /// Asks about unsaved output if there is any; false when the user chose to keep it.
     bool mayDiscardOutput();
 

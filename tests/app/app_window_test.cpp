@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace subrook::test {
@@ -38,7 +39,7 @@ protected:
     VantrelApp app;
 };
 
-TEST_F(VantrelAppTest, LaunchOpensOneWindowThatCannotShrinkBelowTheContent) {
+TEST_F(VantrelAppTest, LaunchOpensOneWindowThatFitsItsScreen) {
     app.start({});
     ASSERT_EQ(app.windows().size(), 1);
     AppWindow* window = app.windows().front();
@@ -49,11 +50,18 @@ TEST_F(VantrelAppTest, LaunchOpensOneWindowThatCannotShrinkBelowTheContent) {
     EXPECT_EQ(window->closeWindowAction()->text(), "Close Window");
     EXPECT_EQ(window->quitAction()->text(), "Quit");
 
+    // The test screen (800×600) is smaller than the content's 880×640: the window's minimum
+    // gives way to the screen, and the content scrolls rather than being squeezed.
+    const QSize available = window->screen()->availableGeometry().size();
+    EXPECT_LE(window->minimumWidth(), available.width());
+    EXPECT_LE(window->minimumHeight(), available.height());
     window->resize(200, 200);
-    EXPECT_GE(window->content()->width(), 880);
-    EXPECT_GE(window->content()->height(), 640);
+    EXPECT_LE(window->width(), available.width());
+    EXPECT_GE(window->content()->width(), window->content()->minimumSizeHint().width());
+    EXPECT_GE(window->content()->height(), window->content()->minimumSizeHint().height());
     window->resize(2000, 1500);
     EXPECT_EQ(window->size(), QSize(2000, 1500));
+    EXPECT_GE(window->content()->width(), 1900); // a large window is all content
 }
 
 TEST_F(VantrelAppTest, NewWindowHasItsOwnState) {
