@@ -49,6 +49,7 @@ ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
             &ContentView::setIsDroppingFile);
     m_tabLayout->addWidget(m_corrector);
     layout->addWidget(tabHost, 1);
+    letReturnPressButtons(this);
 
     m_status->setText(toQString(m_vm->statusMessage()));
     m_statusSubscription = m_vm->subscribe([this](SRTViewModel::Field field) {
@@ -59,6 +60,14 @@ ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
             setShowWarnings(false);
         }
     });
+}
+
+void ContentView::letReturnPressButtons(QWidget* root) {
+    // Return presses the focused button, as Space does; outside a dialog Qt does that only for
+    // buttons marked auto-default.
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        button->setAutoDefault(true);
+    }
 }
 
 ContentView::~ContentView() {
@@ -118,13 +127,13 @@ void ContentView::setSelectedTab(int tab) {
     m_tabChoice->setCurrentIndex(tab == 0 ? 0 : 1);
     const bool corrector = tab == 0;
     if (corrector) {
-        // The extractor and its workflow are discarded; it starts empty next time.
-        delete m_extractor;
-        m_extractor = nullptr;
+        // The extractor keeps its list while hidden: a user who looks at the other tab and comes
+        // back expects to find the projects where they were.
         setIsDroppingFile(false);
     } else if (m_extractor == nullptr) {
         m_extractor = new FCPXMLExtractorView(m_dialogs, m_tabLayout->parentWidget());
         m_tabLayout->addWidget(m_extractor);
+        letReturnPressButtons(m_extractor);
     }
     m_corrector->setVisible(corrector);
     if (m_extractor != nullptr) {

@@ -53,13 +53,14 @@ public:
     bool openDocument(const std::filesystem::path& file);
 
     SRTCorrectorView* correctorView() const { return m_corrector; }
-    /// The extractor tab while it is shown, otherwise null.
+    /// The extractor tab once it was first selected (it keeps its work while hidden), else null.
     FCPXMLExtractorView* extractorView() const { return m_extractor; }
     /// The sheets while they are presented, otherwise null.
     AboutView* aboutSheet() const;
 
 private:
     QWidget* buildHeader();
+    static void letReturnPressButtons(QWidget* root);
 
     FileDialogs& m_dialogs;
     std::unique_ptr<SRTViewModel> m_vm;

@@ -15,7 +15,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
@@ -63,6 +65,15 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent) : QWidget(
 
 SRTCorrectorView::~SRTCorrectorView() = default;
 
+bool SRTCorrectorView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_offsetLabel && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_useOffset->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QString SRTCorrectorView::warningCountTitle(std::size_t count) {
     return QString::number(count) + QStringLiteral(" warning") +
            (count == 1 ? QString() : QStringLiteral("s"));
@@ -72,14 +83,42 @@ QString SRTCorrectorView::formatOffset(double seconds, const QLocale& locale) {
     return locale.toString(seconds, 'f', QLocale::FloatingPointShortest);
 }
 
-std::optional<double> SRTCorrectorView::parseOffset(const QString& text, const QLocale& locale) {
+std::optional<double> SRTCorrectorView::parseOffset(const QString& text, const QLocale& locale,
+                                                    double rate) {
+    const QString trimmed = text.trimmed();
+    // A timecode as an editor shows it: a programme starting at 01:00:00:00 is the usual case.
+    static const QRegularExpression timecode(
+        QStringLiteral(R"(^(-?)(\d{1,3}):([0-5]\d):([0-5]\d)[:;](\d{1,3})$)"));
+    if (const QRegularExpressionMatch match = timecode.match(trimmed); match.hasMatch()) {
+        const int frames = match.captured(5).toInt();
+        if (rate <= 0 || frames >= static_cast<int>(std::ceil(rate))) {
+            return std::nullopt;
+        }
+        const double seconds = match.captured(2).toDouble() * 3600 +
+                               match.captured(3).toInt() * 60 + match.captured(4).toInt() +
+                               frames / rate;
+        return match.captured(1).isEmpty() ? seconds : -seconds;
+    }
     bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
+    const double value = locale.toDouble(trimmed, &ok);
     // "inf" and "nan" parse, but would turn every time of the file into nonsense.
     if (!ok || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
+}
+
+QString SRTCorrectorView::formatTimecode(double seconds, double rate) {
+    const bool negative = seconds < 0;
+    const auto frames = static_cast<long long>(std::llround(std::abs(seconds) * rate));
+    const auto perSecond = static_cast<long long>(std::ceil(rate));
+    const long long whole = frames / perSecond;
+    return QStringLiteral("%1%2:%3:%4:%5")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(whole / 3600, 2, 10, QLatin1Char('0'))
+        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'))
+        .arg(frames % perSecond, 2, 10, QLatin1Char('0'));
 }
 
 QWidget* SRTCorrectorView::buildErrorBar() {
@@ -188,17 +227,27 @@ QWidget* SRTCorrectorView::buildSettings() {
     offset->addWidget(m_useOffset);
     auto* offsetLabel = new QLabel(QStringLiteral("Time Offset:"), box);
     offsetLabel->setObjectName(QStringLiteral("timeOffsetLabel"));
+    // The label belongs to the box before it: a click on it ticks the box, as on a box's own
+    // text.
+    offsetLabel->installEventFilter(this);
+    m_offsetLabel = offsetLabel;
     offset->addWidget(offsetLabel);
     m_offsetField = new QLineEdit(box);
     m_offsetField->setObjectName(QStringLiteral("timeOffsetField"));
     m_offsetField->setFixedWidth(72);
     m_offsetField->setPlaceholderText(QStringLiteral("0"));
     m_offsetField->setAccessibleName(QStringLiteral("Time offset in seconds"));
+    m_offsetField->setToolTip(
+        QStringLiteral("Seconds (3600) or a timecode at the target frame rate (01:00:00:00)"));
     connect(m_offsetField, &QLineEdit::editingFinished, this, &SRTCorrectorView::commitOffsetField);
     offset->addWidget(m_offsetField);
     QLabel* seconds = secondaryLabel(QStringLiteral("sec"), false, box);
     seconds->setObjectName(QStringLiteral("timeOffsetUnit"));
     offset->addWidget(seconds);
+    // What the field understood, in the other form: seconds typed show as a timecode.
+    m_offsetUnderstood = secondaryLabel(QString(), true, box);
+    m_offsetUnderstood->setObjectName(QStringLiteral("timeOffsetUnderstood"));
+    offset->addWidget(m_offsetUnderstood);
     offset->addWidget(style::verticalDivider(20, box));
     QLabel* presetsLabel = secondaryLabel(QStringLiteral("Presets:"), true, box);
     presetsLabel->setObjectName(QStringLiteral("presetsLabel"));
@@ -488,7 +537,8 @@ void SRTCorrectorView::setInputHighlighted(bool highlighted) {
 }
 
 void SRTCorrectorView::commitOffsetField() {
-    if (const auto value = parseOffset(m_offsetField->text(), QLocale())) {
+    if (const auto value =
+            parseOffset(m_offsetField->text(), QLocale(), m_vm.targetFPS().value())) {
         m_vm.setTimeOffset(*value);
     }
     // Shown again from the model: text that did not parse gives way to the kept value.
@@ -552,7 +602,19 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         break;
     }
     case F::timeOffset:
+    case F::targetFPS:
+        if (field == F::targetFPS) {
+            const QSignalBlocker block(m_targetFPS);
+            m_targetFPS->setCurrentIndex(indexOf(FrameRate::allCases(), m_vm.targetFPS()));
+        }
         m_offsetField->setText(formatOffset(m_vm.timeOffset(), QLocale()));
+        m_offsetUnderstood->setText(QStringLiteral("= ") +
+                                    formatTimecode(m_vm.timeOffset(), m_vm.targetFPS().value()));
+        m_offsetUnderstood->setToolTip(
+            QStringLiteral("The offset as a timecode at %1 fps")
+                .arg(
+                    QString::fromUtf8(m_vm.targetFPS().rawValue().data(),
+                                      static_cast<qsizetype>(m_vm.targetFPS().rawValue().size()))));
         break;
     case F::doFPSConversion: {
         const QSignalBlocker block(m_fpsConversion);
@@ -563,11 +625,6 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     case F::sourceFPS: {
         const QSignalBlocker block(m_sourceFPS);
         m_sourceFPS->setCurrentIndex(indexOf(FrameRate::allCases(), m_vm.sourceFPS()));
-        break;
-    }
-    case F::targetFPS: {
-        const QSignalBlocker block(m_targetFPS);
-        m_targetFPS->setCurrentIndex(indexOf(FrameRate::allCases(), m_vm.targetFPS()));
         break;
     }
     case F::dciFormat: {

@@ -41,8 +41,12 @@ public:
     static QString warningCountTitle(std::size_t count);
     /// `seconds` as the offset field shows it in `locale` (shortest exact form, no exponent).
     static QString formatOffset(double seconds, const QLocale& locale);
-    /// The offset typed in `locale`; nothing for text that is not a finite number.
-    static std::optional<double> parseOffset(const QString& text, const QLocale& locale);
+    /// The offset typed in `locale`: seconds, or a timecode "HH:MM:SS:FF" counted at `rate`
+    /// frames per second (a leading "-" for a negative offset); nothing for anything else.
+    static std::optional<double> parseOffset(const QString& text, const QLocale& locale,
+                                             double rate = 25.0);
+    /// `seconds` as a timecode "HH:MM:SS:FF" at `rate`, with a "-" when negative.
+    static QString formatTimecode(double seconds, double rate);
 
     /// Outlines the input pane while a file is dragged over it.
     void setInputHighlighted(bool highlighted);
@@ -74,6 +78,9 @@ signals:
     /// The report was hidden from inside it.
     void reportHidden();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildErrorBar();
     QWidget* buildHintBox();
@@ -95,6 +102,8 @@ private:
     QCheckBox* m_fixSyntax = nullptr;
     QCheckBox* m_useOffset = nullptr;
     QLineEdit* m_offsetField = nullptr;
+    QLabel* m_offsetLabel = nullptr;
+    QLabel* m_offsetUnderstood = nullptr;
     std::array<QPushButton*, 4> m_presets{};
     QCheckBox* m_fpsConversion = nullptr;
     QWidget* m_fpsPickers = nullptr;

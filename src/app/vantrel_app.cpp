@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -144,7 +145,9 @@ void AppWindow::fitToScreen() {
     // Room for the window frame and the menu bar, which the available area does not exclude.
     const QSize available = display->availableGeometry().size() - QSize(16, 48);
     const QSize wanted = ContentView::kMinimumSize;
-    m_content->setMinimumSize(wanted.boundedTo(available));
+    // Never below what its layout needs: below that the controls would overlap; it scrolls.
+    m_content->setMinimumSize(
+        wanted.boundedTo(available).expandedTo(m_content->layout()->minimumSize()));
     setMinimumSize(QSize(0, 0));
     const QSize menu(0, menuBar()->sizeHint().height());
     setMinimumSize((wanted + menu).boundedTo(available));

@@ -82,10 +82,10 @@ TEST_F(ContentViewTest, TabChoiceAndSelectedTabFollowEachOther) {
     view->setSelectedTab(0);
     EXPECT_EQ(tabs.currentIndex(), 0);
     EXPECT_TRUE(view->correctorView()->isVisible());
-    EXPECT_EQ(view->extractorView(), nullptr);
+    EXPECT_FALSE(view->extractorView()->isVisible());
 }
 
-TEST_F(ContentViewTest, SwitchingTabsDiscardsTheExtractorButKeepsTheCorrector) {
+TEST_F(ContentViewTest, SwitchingTabsKeepsBothTabsWork) {
     writeFile(tmp / "film.srt", kCleanSrt);
     openSrt(tmp / "film.srt");
     ASSERT_EQ(inputText().toStdString(), kCleanSrt);
@@ -103,12 +103,14 @@ TEST_F(ContentViewTest, SwitchingTabsDiscardsTheExtractorButKeepsTheCorrector) {
     EXPECT_EQ(inputText().toStdString(), kCleanSrt);
     EXPECT_EQ(headerStatus(), "Loaded: film.srt");
 
+    // The extractor keeps its projects too: the user comes back to the list left there.
     view->setSelectedTab(1);
-    FCPXMLExtractorView* fresh = view->extractorView();
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_TRUE(fresh->viewModel().projects().empty());
-    EXPECT_EQ(child<QLabel>(fresh, "extractorStatus").text(), "No file loaded.");
-    EXPECT_FALSE(child<QPushButton>(fresh, "saveAllButton").isVisible());
+    FCPXMLExtractorView* again = view->extractorView();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->viewModel().projects().size(), 2u);
+    EXPECT_EQ(child<QLabel>(again, "extractorStatus").text(),
+              "Found 2 projects · 5 total captions");
+    EXPECT_TRUE(child<QPushButton>(again, "saveAllButton").isVisible());
 }
 
 TEST_F(ContentViewTest, LongStatusIsCutShortOnOneLine) {
@@ -188,7 +190,7 @@ TEST_F(ContentViewTest, ReportBesideThePanesLeadsToTheCue) {
     EXPECT_FALSE(report->isVisible());
 }
 
-TEST_F(ContentViewTest, AboutSheetClosesWithCtrlEscapeButNotEscapeAlone) {
+TEST_F(ContentViewTest, AboutSheetClosesWithEscapeAndCtrlEscape) {
     QTest::mouseClick(&child<QPushButton>(view.get(), "aboutButton"), Qt::LeftButton);
     EXPECT_TRUE(view->showAbout());
     QPointer<AboutView> about = view->aboutSheet();
@@ -209,10 +211,14 @@ TEST_F(ContentViewTest, AboutSheetClosesWithCtrlEscapeButNotEscapeAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(about.data()));
     QTest::keyClick(about.data(), Qt::Key_Escape);
     settle();
-    ASSERT_TRUE(about);
-    EXPECT_TRUE(about->isVisible());
-    EXPECT_TRUE(view->showAbout());
+    EXPECT_FALSE(view->showAbout());
+    EXPECT_TRUE(about.isNull());
 
+    QTest::mouseClick(&child<QPushButton>(view.get(), "aboutButton"), Qt::LeftButton);
+    about = view->aboutSheet();
+    ASSERT_TRUE(about);
+    about->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about.data()));
     QTest::keyClick(about.data(), Qt::Key_Escape, Qt::ControlModifier);
     settle();
     EXPECT_FALSE(view->showAbout());

@@ -5,9 +5,11 @@
 #include "app/preview_pane.h"
 #include "app/qc_report_panel.h"
 #include "app/srt_corrector_view.h"
+#include "app/text_view.h"
 #include "app_test_support.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,6 +215,66 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoCues", "notes.srt", "Just some notes, no cues.\n", true,
                   "“notes.srt” contains no subtitles."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FixingTest, KeyboardAndLabelsWorkAsOnEveryDesktop) {
+    writeFile(tmp / "film.srt", std::string(kCleanSrt));
+    open(tmp / "film.srt");
+    // Return presses the focused button.
+    auto& process = get<QPushButton>("processButton");
+    process.setFocus();
+    QTest::keyClick(&process, Qt::Key_Return);
+    EXPECT_EQ(output().model()->rowCount(), 2);
+
+    // A click on "Time Offset:" ticks the box in front of it, and again unticks it.
+    auto& useOffset = get<QCheckBox>("useOffsetCheck");
+    ASSERT_FALSE(useOffset.isChecked());
+    QTest::mouseClick(&get("timeOffsetLabel"), Qt::LeftButton);
+    EXPECT_TRUE(useOffset.isChecked());
+    EXPECT_TRUE(vm().useOffset());
+    QTest::mouseClick(&get("timeOffsetLabel"), Qt::LeftButton);
+    EXPECT_FALSE(vm().useOffset());
+
+    // The input pane scrolls with the keyboard: End, then Home.
+    auto* input = view->correctorView()->inputPane()->editor();
+    input->resize(input->width(), 60);
+    settle();
+    QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(input->firstVisibleLine(), 0);
+    QTest::keyClick(input, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(input->firstVisibleLine(), 0);
+}
+
+TEST_F(FixingTest, OffsetTakesATimecodeAtTheTargetRateAndShowsWhatItUnderstood) {
+    click("useOffsetCheck");
+    auto& field = get<QLineEdit>("timeOffsetField");
+    const auto type = [&](const char* text) {
+        QTest::mouseClick(&field, Qt::LeftButton);
+        field.selectAll();
+        QTest::keyClicks(&field, QString::fromUtf8(text));
+        QTest::keyClick(&field, Qt::Key_Return);
+    };
+    struct Case {
+        const char* typed;
+        FrameRate::Case target;
+        double seconds; // what the workflow holds afterwards
+        const char* understood;
+    };
+    const Case cases[] = {
+        {"01:00:00:00", FrameRate::fps25, 3600, "= 01:00:00:00"},
+        {"-00:00:01:12", FrameRate::fps24, -1.5, "= -00:00:01:12"},
+        {"00:00:01:30", FrameRate::fps25, -1.5, ""}, // 30 frames at 25 fps: refused
+        {"90", FrameRate::fps25, 90, "= 00:01:30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        vm().setTargetFPS(c.target);
+        type(c.typed);
+        EXPECT_DOUBLE_EQ(vm().timeOffset(), c.seconds);
+        if (std::string_view(c.typed) != "00:00:01:30") {
+            EXPECT_EQ(get<QLabel>("timeOffsetUnderstood").text(), QString::fromUtf8(c.understood));
+        }
+    }
+}
 
 TEST_F(FixingTest, ProfilePickerShowsTheLimitsItChecks) {
     auto& picker = get<QComboBox>("profilePicker");
