@@ -480,10 +480,12 @@ void SRTCorrectorView::setReportVisible(bool visible) {
         return;
     }
     m_report->setVisible(visible);
+    const int total = m_splitter->width();
     if (visible) {
         // The output keeps the largest share: it is where the user edits.
-        const int total = m_splitter->width();
         m_splitter->setSizes({total * 3 / 10, total * 4 / 10, total * 3 / 10});
+    } else {
+        m_splitter->setSizes({total / 2, total / 2, 0});
     }
 }
 

@@ -134,9 +134,10 @@ int main(int argc, char** argv) {
     QTest::mouseClick(&find<QPushButton>(content, "restoreFullTextButton"), Qt::LeftButton);
     if (auto* editor = output->table()->findChild<QPlainTextEdit*>()) {
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, QStringLiteral("Écoute et regarde : il n'a jamais vu"));
+        // Typed keys are ASCII only in Qt Test; the accented letters go in as a paste would.
+        editor->insertPlainText(QStringLiteral("Écoute et regarde : il n'a jamais vu"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClicks(editor, QStringLiteral("la mer, ni les forêts du Nord."));
+        editor->insertPlainText(QStringLiteral("la mer, ni les forêts du Nord."));
         ok &= saveScreen(*window, out.filePath(QStringLiteral("7-editing-cue.png")));
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
     }
