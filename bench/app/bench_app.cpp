@@ -1,10 +1,10 @@
-// What the window adds to a run on a 100 000-cue file: showing the input or output text in a
-// pane, a whole Correct SRT run driven through the tab (load, correct, show both texts), and
-// opening the QC report with one row per warning. Runs on the offscreen platform.
+// What the window adds to a run on a 100 000-cue file: showing the input text in a pane, a whole
+// Correct SRT run driven through the tab (load, correct, show the text, the cues, the report
+// and the timeline), and one cue edited by hand. Runs on the offscreen platform.
 #include "app/content_view.h"
 #include "app/preview_pane.h"
+#include "app/srt_corrector_view.h"
 #include "app/text_view.h"
-#include "app/warnings_view.h"
 #include "srt_generator.h"
 #include "workflows/file_dialogs.h"
 #include "workflows/srt_view_model.h"
@@ -102,23 +102,61 @@ void BM_WholeRunWithoutWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeRunWithoutWindow)->Unit(benchmark::kMillisecond);
 
-void BM_ReportOpens(benchmark::State& state) {
-    std::vector<subrook::QCWarning> warnings;
-    warnings.reserve(static_cast<std::size_t>(state.range(0)));
-    for (std::int64_t i = 0; i < state.range(0); ++i) {
-        warnings.emplace_back(i + 1, i % 50 == 0 ? "CRITICAL: Overlap with #3 too tight — "
-                                                   "trimmed previous"
-                                                 : "Start shifted to clear overlap with #3");
-    }
+// The whole run with the report shown beside the panes, as the user sees it after Process.
+void BM_RunWithReportShown(benchmark::State& state) {
+    subrook::ScriptedFileDialogs dialogs;
     for (auto _ : state) {
-        subrook::WarningsView sheet(warnings);
-        sheet.resize(420, 500);
-        sheet.show();
-        paint(sheet);
+        state.PauseTiming();
+        auto view = std::make_unique<subrook::ContentView>(dialogs);
+        view->resize(1120, 780);
+        view->setShowWarnings(true);
+        view->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        view->viewModel().handleDrop(file());
+        view->viewModel().setDciFormat(subrook::DCIFormat::flat);
+        view->viewModel().process();
+        paint(*view);
+        benchmark::DoNotOptimize(view->viewModel().report().size());
+
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
     }
-    state.counters["rows"] = static_cast<double>(state.range(0));
+    state.counters["cues"] = static_cast<double>(kCues);
 }
-BENCHMARK(BM_ReportOpens)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunWithReportShown)->Unit(benchmark::kMillisecond);
+
+// One cue edited by hand in the middle of a 100 000-cue file: the cue and its neighbour are
+// checked again, the report rows and the timeline follow, and the window repaints.
+void BM_EditOneCue(benchmark::State& state) {
+    subrook::ScriptedFileDialogs dialogs;
+    subrook::ContentView view(dialogs);
+    view.resize(1120, 780);
+    view.setShowWarnings(true);
+    view.show();
+    view.viewModel().handleDrop(file());
+    view.viewModel().setDciFormat(subrook::DCIFormat::flat);
+    view.viewModel().process();
+    paint(view);
+    const std::size_t middle = view.viewModel().outputCues().size() / 2;
+    view.correctorView()->showCue(static_cast<int>(middle));
+    paint(view);
+    const subrook::Subtitle original = view.viewModel().outputCues()[middle];
+    subrook::Subtitle edited = original;
+    edited.lines = {"A line typed by hand that reads far too fast for its time",
+                    "and a second one"};
+    bool flip = false;
+    for (auto _ : state) {
+        view.viewModel().editCue(middle, flip ? original : edited);
+        flip = !flip;
+        paint(view);
+    }
+    state.counters["cues"] = static_cast<double>(view.viewModel().outputCues().size());
+    state.counters["findings"] = static_cast<double>(view.viewModel().report().size());
+}
+BENCHMARK(BM_EditOneCue)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -96,11 +96,8 @@ AboutView::AboutView(QWidget* parent) : QDialog(parent) {
 }
 
 void AboutView::keyPressEvent(QKeyEvent* event) {
-    // Escape alone is not a way out of this sheet; only the Close button and its shortcut are.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
+    // Escape closes this sheet as it closes every other one; Ctrl+Escape stays for those used
+    // to it.
     QDialog::keyPressEvent(event);
 }
 

@@ -9,7 +9,6 @@
 #include "app/srt_corrector_view.h"
 #include "app/style.h"
 #include "app/symbols.h"
-#include "app/warnings_view.h"
 #include "workflows/fcpxml_view_model.h"
 
 #include <QHBoxLayout>
@@ -44,11 +43,13 @@ ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
     m_tabLayout->setContentsMargins(0, 0, 0, 0);
     m_corrector = new SRTCorrectorView(*m_vm, tabHost);
     connect(m_corrector, &SRTCorrectorView::warningsRequested, this,
-            [this] { setShowWarnings(true); });
+            [this] { setShowWarnings(!m_showWarnings); });
+    connect(m_corrector, &SRTCorrectorView::reportHidden, this, [this] { setShowWarnings(false); });
     connect(m_corrector, &SRTCorrectorView::inputDragHoverChanged, this,
             &ContentView::setIsDroppingFile);
     m_tabLayout->addWidget(m_corrector);
     layout->addWidget(tabHost, 1);
+    letReturnPressButtons(this);
 
     m_status->setText(toQString(m_vm->statusMessage()));
     m_statusSubscription = m_vm->subscribe([this](SRTViewModel::Field field) {
@@ -61,14 +62,18 @@ ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
     });
 }
 
+void ContentView::letReturnPressButtons(QWidget* root) {
+    // Return presses the focused button, as Space does; outside a dialog Qt does that only for
+    // buttons marked auto-default.
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        button->setAutoDefault(true);
+    }
+}
+
 ContentView::~ContentView() {
     // The tabs hold on to the view models; they go first.
     delete m_extractor;
     delete m_corrector;
-}
-
-WarningsView* ContentView::warningsSheet() const {
-    return m_warningsSheet;
 }
 
 AboutView* ContentView::aboutSheet() const {
@@ -122,13 +127,13 @@ void ContentView::setSelectedTab(int tab) {
     m_tabChoice->setCurrentIndex(tab == 0 ? 0 : 1);
     const bool corrector = tab == 0;
     if (corrector) {
-        // The extractor and its workflow are discarded; it starts empty next time.
-        delete m_extractor;
-        m_extractor = nullptr;
+        // The extractor keeps its list while hidden: a user who looks at the other tab and comes
+        // back expects to find the projects where they were.
         setIsDroppingFile(false);
     } else if (m_extractor == nullptr) {
         m_extractor = new FCPXMLExtractorView(m_dialogs, m_tabLayout->parentWidget());
         m_tabLayout->addWidget(m_extractor);
+        letReturnPressButtons(m_extractor);
     }
     m_corrector->setVisible(corrector);
     if (m_extractor != nullptr) {
@@ -141,17 +146,8 @@ void ContentView::setShowWarnings(bool show) {
         return;
     }
     m_showWarnings = show;
-    if (!show) {
-        if (m_warningsSheet) {
-            m_warningsSheet->done(QDialog::Accepted);
-        }
-        return;
-    }
-    m_warningsSheet = new WarningsView(m_vm->warnings(), this);
-    m_warningsSheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_warningsSheet, &QDialog::finished, this, [this] { setShowWarnings(false); });
-    // open(), not exec(): the sheet blocks its window, not the program.
-    m_warningsSheet->open();
+    // Beside the panes, not over them: the user reads a finding and looks at its cue at once.
+    m_corrector->setReportVisible(show);
 }
 
 void ContentView::setIsDroppingFile(bool dropping) {

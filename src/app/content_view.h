@@ -18,7 +18,6 @@ class ElidedLabel;
 class FCPXMLExtractorView;
 class SegmentedControl;
 class SRTCorrectorView;
-class WarningsView;
 
 /// The whole content of one window: the header (title, the SRT workflow's status, Feedback and
 /// About), the tab choice and the selected tab. It owns the window's `SRTViewModel` for its
@@ -38,7 +37,7 @@ public:
     /// 0 shows Correct SRT, anything else Extract from FCPXML.
     int selectedTab() const { return m_selectedTab; }
     void setSelectedTab(int tab);
-    /// Whether the QC report sheet is presented.
+    /// Whether the QC report is shown beside the panes.
     bool showWarnings() const { return m_showWarnings; }
     void setShowWarnings(bool show);
     /// Whether a file drag hovers over the input pane.
@@ -54,14 +53,14 @@ public:
     bool openDocument(const std::filesystem::path& file);
 
     SRTCorrectorView* correctorView() const { return m_corrector; }
-    /// The extractor tab while it is shown, otherwise null.
+    /// The extractor tab once it was first selected (it keeps its work while hidden), else null.
     FCPXMLExtractorView* extractorView() const { return m_extractor; }
     /// The sheets while they are presented, otherwise null.
-    WarningsView* warningsSheet() const;
     AboutView* aboutSheet() const;
 
 private:
     QWidget* buildHeader();
+    static void letReturnPressButtons(QWidget* root);
 
     FileDialogs& m_dialogs;
     std::unique_ptr<SRTViewModel> m_vm;
@@ -77,7 +76,6 @@ private:
     QVBoxLayout* m_tabLayout = nullptr;
     SRTCorrectorView* m_corrector = nullptr;
     FCPXMLExtractorView* m_extractor = nullptr;
-    QPointer<WarningsView> m_warningsSheet;
     QPointer<AboutView> m_aboutSheet;
 };
 

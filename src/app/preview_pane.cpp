@@ -86,8 +86,23 @@ void PreviewPane::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool PreviewPane::wouldTake(const QMimeData* mime) const {
+    if (!isDropTarget()) {
+        return false;
+    }
+    // Decided while the file is dragged: a pane that lights up and then ignores the drop (an
+    // FCPXML on the SRT pane did) leaves the user guessing.
+    const auto file = firstDroppedFile(mime);
+    return file && m_dropTarget.accepts(*file);
+}
+
 void PreviewPane::dragEnterEvent(QDragEnterEvent* event) {
-    if (!isDropTarget() || !carriesFileUrl(event->mimeData())) {
+    if (!wouldTake(event->mimeData())) {
+        if (isDropTarget()) {
+            if (const auto file = firstDroppedFile(event->mimeData())) {
+                emit dropRefused(*file);
+            }
+        }
         event->ignore();
         return;
     }
@@ -96,7 +111,7 @@ void PreviewPane::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PreviewPane::dragMoveEvent(QDragMoveEvent* event) {
-    if (isDropTarget() && carriesFileUrl(event->mimeData())) {
+    if (wouldTake(event->mimeData())) {
         event->acceptProposedAction();
     } else {
         event->ignore();

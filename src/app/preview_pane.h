@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QMimeData;
 
 namespace subrook {
 
@@ -42,6 +43,8 @@ public:
 signals:
     /// A file drag entered (true) or left, ended or dropped (false). Only for drop targets.
     void dragHoverChanged(bool hovering);
+    /// A file this pane does not take was dragged onto it.
+    void dropRefused(const std::filesystem::path& file);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -52,6 +55,7 @@ protected:
 
 private:
     void updateOutline();
+    bool wouldTake(const QMimeData* mime) const;
 
     QLabel* m_title;
     RoundedPanel* m_frame;

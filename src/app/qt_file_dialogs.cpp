@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace subrook {
 namespace {
@@ -106,6 +107,21 @@ QString QtFileDialogs::nameFilter(const std::vector<std::string>& allowedExtensi
            patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+void QtFileDialogs::prepare(QFileDialog& dialog) const {
+    const QString folder = !m_startFolder.isEmpty()
+                               ? m_startFolder
+                               : QSettings().value(QStringLiteral("lastFolder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog.setDirectory(folder);
+    }
+}
+
+void QtFileDialogs::remember(const std::optional<std::filesystem::path>& chosen) {
+    if (chosen) {
+        QSettings().setValue(QStringLiteral("lastFolder"), toQString(chosen->parent_path()));
+    }
+}
+
 std::optional<std::filesystem::path>
 QtFileDialogs::chooseFileToOpen(const std::vector<std::string>& allowedExtensions) {
     std::vector<std::string> bundles;
@@ -114,10 +130,13 @@ QtFileDialogs::chooseFileToOpen(const std::vector<std::string>& allowedExtension
     }
     BundleAwareFileDialog dialog(m_window, bundles);
     dialog.setNameFilter(nameFilter(allowedExtensions));
+    prepare(dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return dialog.chosenPath();
+    auto chosen = dialog.chosenPath();
+    remember(chosen);
+    return chosen;
 }
 
 std::optional<std::filesystem::path>
@@ -127,6 +146,7 @@ QtFileDialogs::chooseSaveLocation(const std::vector<std::string>& allowedExtensi
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(nameFilter(allowedExtensions));
+    prepare(dialog);
     if (!allowedExtensions.empty()) {
         dialog.setDefaultSuffix(toQString(allowedExtensions.front()));
     }
@@ -136,7 +156,9 @@ QtFileDialogs::chooseSaveLocation(const std::vector<std::string>& allowedExtensi
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return firstSelected(dialog);
+    auto chosen = firstSelected(dialog);
+    remember(chosen);
+    return chosen;
 }
 
 std::optional<std::filesystem::path> QtFileDialogs::chooseFolder(const std::string& prompt) {
@@ -145,6 +167,7 @@ std::optional<std::filesystem::path> QtFileDialogs::chooseFolder(const std::stri
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, toQString(prompt));
+    prepare(dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

@@ -46,13 +46,21 @@ public:
                        const std::string& proposedName) override;
     std::optional<std::filesystem::path> chooseFolder(const std::string& prompt) override;
 
+    /// The folder the next dialog opens in (the current file's); without one, the folder of
+    /// the last file chosen in any dialog, kept between runs.
+    void setStartFolder(const QString& folder) { m_startFolder = folder; }
+
     /// The name filter shown for `allowedExtensions`, e.g. "SRT subtitles (*.srt *.SRT)".
     static QString nameFilter(const std::vector<std::string>& allowedExtensions);
     /// Whether `extensions` name a document that is a folder on disk (an .fcpxmld bundle).
     static bool includesBundle(const std::vector<std::string>& extensions);
 
 private:
+    void prepare(QFileDialog& dialog) const;
+    static void remember(const std::optional<std::filesystem::path>& chosen);
+
     QPointer<QWidget> m_window;
+    QString m_startFolder;
 };
 
 } // namespace subrook

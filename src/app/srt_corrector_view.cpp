@@ -1,10 +1,13 @@
 #include "app/srt_corrector_view.h"
 
+#include "app/cue_table.h"
 #include "app/dci_info_button.h"
 #include "app/preview_pane.h"
+#include "app/qc_report_panel.h"
 #include "app/qt_convert.h"
 #include "app/style.h"
 #include "app/symbols.h"
+#include "app/text_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +15,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QSplitter>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -46,6 +53,7 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent) : QWidget(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
+    layout->addWidget(buildErrorBar());
     layout->addWidget(buildHintBox());
     layout->addWidget(buildSettings());
     layout->addWidget(buildActions());
@@ -57,6 +65,15 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent) : QWidget(
 
 SRTCorrectorView::~SRTCorrectorView() = default;
 
+bool SRTCorrectorView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_offsetLabel && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_useOffset->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QString SRTCorrectorView::warningCountTitle(std::size_t count) {
     return QString::number(count) + QStringLiteral(" warning") +
            (count == 1 ? QString() : QStringLiteral("s"));
@@ -66,14 +83,77 @@ QString SRTCorrectorView::formatOffset(double seconds, const QLocale& locale) {
     return locale.toString(seconds, 'f', QLocale::FloatingPointShortest);
 }
 
-std::optional<double> SRTCorrectorView::parseOffset(const QString& text, const QLocale& locale) {
+std::optional<double> SRTCorrectorView::parseOffset(const QString& text, const QLocale& locale,
+                                                    double rate) {
+    const QString trimmed = text.trimmed();
+    // A timecode as an editor shows it: a programme starting at 01:00:00:00 is the usual case.
+    static const QRegularExpression timecode(
+        QStringLiteral(R"(^(-?)(\d{1,3}):([0-5]\d):([0-5]\d)[:;](\d{1,3})$)"));
+    if (const QRegularExpressionMatch match = timecode.match(trimmed); match.hasMatch()) {
+        const int frames = match.captured(5).toInt();
+        if (rate <= 0 || frames >= static_cast<int>(std::ceil(rate))) {
+            return std::nullopt;
+        }
+        const double seconds = match.captured(2).toDouble() * 3600 +
+                               match.captured(3).toInt() * 60 + match.captured(4).toInt() +
+                               frames / rate;
+        return match.captured(1).isEmpty() ? seconds : -seconds;
+    }
     bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
+    const double value = locale.toDouble(trimmed, &ok);
     // "inf" and "nan" parse, but would turn every time of the file into nonsense.
     if (!ok || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
+}
+
+QString SRTCorrectorView::formatTimecode(double seconds, double rate) {
+    const bool negative = seconds < 0;
+    const auto frames = static_cast<long long>(std::llround(std::abs(seconds) * rate));
+    const auto perSecond = static_cast<long long>(std::ceil(rate));
+    const long long whole = frames / perSecond;
+    return QStringLiteral("%1%2:%3:%4:%5")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(whole / 3600, 2, 10, QLatin1Char('0'))
+        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'))
+        .arg(frames % perSecond, 2, 10, QLatin1Char('0'));
+}
+
+QWidget* SRTCorrectorView::buildErrorBar() {
+    // Failures are shown here, in the tab, where the eye is: the header's grey status line was
+    // missed by every tester who dropped a folder or a missing file.
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("errorBar"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    QPalette tint = bar->palette();
+    QColor background = style::red();
+    background.setAlphaF(0.14);
+    tint.setColor(QPalette::Window, background);
+    bar->setPalette(tint);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(10);
+    QLabel* symbol =
+        symbolLabel(Symbol::xmarkCircleFill, fontMetrics().height(), style::red(), bar);
+    symbol->setObjectName(QStringLiteral("errorBarSymbol"));
+    row->addWidget(symbol);
+    m_errorText = new QLabel(bar);
+    m_errorText->setObjectName(QStringLiteral("errorBarText"));
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(m_errorText, 1);
+    auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), bar);
+    dismiss->setObjectName(QStringLiteral("errorBarDismiss"));
+    dismiss->setAutoDefault(false);
+    dismiss->setToolTip(QStringLiteral("Hide this message"));
+    connect(dismiss, &QPushButton::clicked, this, [this] { m_vm.clearError(); });
+    row->addWidget(dismiss);
+    m_errorBar = bar;
+    return bar;
 }
 
 QWidget* SRTCorrectorView::buildHintBox() {
@@ -147,17 +227,27 @@ QWidget* SRTCorrectorView::buildSettings() {
     offset->addWidget(m_useOffset);
     auto* offsetLabel = new QLabel(QStringLiteral("Time Offset:"), box);
     offsetLabel->setObjectName(QStringLiteral("timeOffsetLabel"));
+    // The label belongs to the box before it: a click on it ticks the box, as on a box's own
+    // text.
+    offsetLabel->installEventFilter(this);
+    m_offsetLabel = offsetLabel;
     offset->addWidget(offsetLabel);
     m_offsetField = new QLineEdit(box);
     m_offsetField->setObjectName(QStringLiteral("timeOffsetField"));
     m_offsetField->setFixedWidth(72);
     m_offsetField->setPlaceholderText(QStringLiteral("0"));
     m_offsetField->setAccessibleName(QStringLiteral("Time offset in seconds"));
+    m_offsetField->setToolTip(
+        QStringLiteral("Seconds (3600) or a timecode at the target frame rate (01:00:00:00)"));
     connect(m_offsetField, &QLineEdit::editingFinished, this, &SRTCorrectorView::commitOffsetField);
     offset->addWidget(m_offsetField);
     QLabel* seconds = secondaryLabel(QStringLiteral("sec"), false, box);
     seconds->setObjectName(QStringLiteral("timeOffsetUnit"));
     offset->addWidget(seconds);
+    // What the field understood, in the other form: seconds typed show as a timecode.
+    m_offsetUnderstood = secondaryLabel(QString(), true, box);
+    m_offsetUnderstood->setObjectName(QStringLiteral("timeOffsetUnderstood"));
+    offset->addWidget(m_offsetUnderstood);
     offset->addWidget(style::verticalDivider(20, box));
     QLabel* presetsLabel = secondaryLabel(QStringLiteral("Presets:"), true, box);
     presetsLabel->setObjectName(QStringLiteral("presetsLabel"));
@@ -231,6 +321,24 @@ QWidget* SRTCorrectorView::buildSettings() {
     second->addWidget(m_fpsPickers);
     second->addStretch(1);
 
+    // The rules the file is checked against, beside the format whose lines it must fit.
+    auto* profileLabel = new QLabel(QStringLiteral("Profile:"), box);
+    profileLabel->setObjectName(QStringLiteral("profileLabel"));
+    second->addWidget(profileLabel);
+    m_profilePicker = new QComboBox(box);
+    m_profilePicker->setObjectName(QStringLiteral("profilePicker"));
+    m_profilePicker->setAccessibleName(QStringLiteral("QC profile"));
+    m_profilePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    profileLabel->setBuddy(m_profilePicker);
+    connect(m_profilePicker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const auto& profiles = m_vm.availableProfiles();
+        if (index >= 0 && static_cast<std::size_t>(index) < profiles.size()) {
+            m_vm.setProfile(profiles[static_cast<std::size_t>(index)]);
+        }
+    });
+    second->addWidget(m_profilePicker);
+    second->addSpacing(12);
+
     auto* dci = new QHBoxLayout();
     dci->setSpacing(4);
     auto* dciLabeled = new QWidget(box);
@@ -271,18 +379,25 @@ QWidget* SRTCorrectorView::buildActions() {
     auto* open = new QPushButton(QStringLiteral("Open SRT…"), actions);
     open->setObjectName(QStringLiteral("openSrtButton"));
     open->setAutoDefault(false);
-    connect(open, &QPushButton::clicked, this, [this] { m_vm.openFile(); });
+    open->setToolTip(QStringLiteral("Open an SRT file (Ctrl+O)"));
+    connect(open, &QPushButton::clicked, this, &SRTCorrectorView::openFile);
     row->addWidget(open);
 
     m_process = new QPushButton(QStringLiteral("Process"), actions);
     m_process->setObjectName(QStringLiteral("processButton"));
     style::makeProminent(m_process);
-    connect(m_process, &QPushButton::clicked, this, [this] { m_vm.process(); });
+    m_process->setToolTip(QStringLiteral("Correct the input with these settings"));
+    connect(m_process, &QPushButton::clicked, this, [this] {
+        if (!m_mayDiscard || m_mayDiscard(true)) {
+            m_vm.process();
+        }
+    });
     row->addWidget(m_process);
 
     m_save = new QPushButton(QStringLiteral("Save Output…"), actions);
     m_save->setObjectName(QStringLiteral("saveOutputButton"));
     m_save->setAutoDefault(false);
+    m_save->setToolTip(QStringLiteral("Save the output as shown (Ctrl+Shift+S)"));
     connect(m_save, &QPushButton::clicked, this, [this] { m_vm.saveFile(); });
     row->addWidget(m_save);
     row->addStretch(1);
@@ -301,23 +416,122 @@ QWidget* SRTCorrectorView::buildActions() {
 QWidget* SRTCorrectorView::buildPanes() {
     auto* panes = new QWidget(this);
     panes->setObjectName(QStringLiteral("previewPanes"));
-    auto* row = new QHBoxLayout(panes);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* column = new QVBoxLayout(panes);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* splitter = new QSplitter(Qt::Horizontal, panes);
+    m_splitter = splitter;
+    splitter->setObjectName(QStringLiteral("paneSplitter"));
+    splitter->setChildrenCollapsible(false);
     // Two spaces after "Input", as the title has always read.
-    m_inputPane = new PreviewPane(QStringLiteral("Input  (drag SRT here)"), panes);
+    m_inputPane = new PreviewPane(QStringLiteral("Input  (drag SRT here)"), splitter);
     m_inputPane->setObjectName(QStringLiteral("inputPane"));
-    m_inputPane->setDropTarget(
-        {[](const std::filesystem::path& file) { return SRTViewModel::acceptsDrop(file); },
-         [this](const std::filesystem::path& file) { m_vm.handleDrop(file); }});
+    m_inputPane->setToolTip(QStringLiteral("The file as read. Drop an .srt file here to open it."));
+    m_inputPane->setDropTarget({[](const std::filesystem::path& file) {
+                                    std::error_code error;
+                                    // A folder named like a subtitle file is refused while it is
+                                    // still being dragged.
+                                    return SRTViewModel::acceptsDrop(file) &&
+                                           !std::filesystem::is_directory(file, error);
+                                },
+                                [this](const std::filesystem::path& file) {
+                                    if (!m_mayDiscard || m_mayDiscard(false)) {
+                                        m_vm.handleDrop(file);
+                                    }
+                                }});
     connect(m_inputPane, &PreviewPane::dragHoverChanged, this,
             &SRTCorrectorView::inputDragHoverChanged);
-    m_outputPane = new PreviewPane(QStringLiteral("Output"), panes);
+    connect(m_inputPane, &PreviewPane::dropRefused, this,
+            [this](const std::filesystem::path& file) { m_vm.refuseDrop(file); });
+    m_outputPane = new CueTablePane(m_vm, splitter);
     m_outputPane->setObjectName(QStringLiteral("outputPane"));
-    // Equal shares of the width; both fill the height the window leaves them.
-    row->addWidget(m_inputPane, 1);
-    row->addWidget(m_outputPane, 1);
+    connect(m_outputPane, &CueTablePane::cueSelected, this, &SRTCorrectorView::markInputCue);
+    m_report = new QCReportPanel(m_vm, splitter);
+    connect(m_report, &QCReportPanel::cueActivated, this, &SRTCorrectorView::showCue);
+    connect(m_report, &QCReportPanel::hideRequested, this, [this] {
+        setReportVisible(false);
+        emit reportHidden();
+    });
+    m_report->hide();
+    splitter->addWidget(m_inputPane);
+    splitter->addWidget(m_outputPane);
+    splitter->addWidget(m_report);
+    // Equal shares of the width for the two panes and the report.
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(2, 3);
+    splitter->setSizes({1000, 1000, 1000});
+    column->addWidget(splitter, 1);
+
+    m_timeline = new TimelineStrip(m_vm, panes);
+    connect(m_timeline, &TimelineStrip::cueClicked, this, &SRTCorrectorView::showCue);
+    column->addWidget(m_timeline);
     return panes;
+}
+
+void SRTCorrectorView::openFile() {
+    if (!m_mayDiscard || m_mayDiscard(false)) {
+        m_vm.openFile();
+    }
+}
+
+void SRTCorrectorView::setReportVisible(bool visible) {
+    if (visible == isReportVisible()) {
+        return;
+    }
+    m_report->setVisible(visible);
+    const int total = m_splitter->width();
+    if (visible) {
+        // The output keeps the largest share: it is where the user edits.
+        m_splitter->setSizes({total * 3 / 10, total * 4 / 10, total * 3 / 10});
+    } else {
+        m_splitter->setSizes({total / 2, total / 2, 0});
+    }
+}
+
+bool SRTCorrectorView::isReportVisible() const {
+    return !m_report->isHidden();
+}
+
+void SRTCorrectorView::showCue(int cue) {
+    m_outputPane->selectCue(cue);
+    markInputCue(cue);
+}
+
+void SRTCorrectorView::indexTimingLines() {
+    m_timingLines.clear();
+    const QStringView text(m_inputPane->editor()->text());
+    const QStringView arrow(u"-->");
+    int line = 0;
+    qsizetype counted = 0; // newlines before this offset are in `line`
+    for (qsizetype at = text.indexOf(arrow); at >= 0;) {
+        line += static_cast<int>(text.mid(counted, at - counted).count(u'\n'));
+        counted = at;
+        m_timingLines.push_back(line);
+        const qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0) {
+            break;
+        }
+        at = text.indexOf(arrow, end);
+    }
+}
+
+void SRTCorrectorView::markInputCue(int cue) {
+    TextView* input = m_inputPane->editor();
+    const std::size_t position = m_vm.inputPosition(static_cast<std::size_t>(std::max(0, cue)));
+    if (cue < 0 || position >= m_timingLines.size()) {
+        input->setHighlightedLines(0, 0);
+        return;
+    }
+    // The number line above the timing line, down to the blank line that ends the cue.
+    const int timing = m_timingLines[position];
+    const int first = std::max(0, timing - 1);
+    int last = timing;
+    while (last + 1 < input->lineCount() && !input->displayedLine(last + 1).trimmed().isEmpty()) {
+        ++last;
+    }
+    input->setHighlightedLines(first, last - first + 1);
+    input->scrollToLine(first);
 }
 
 void SRTCorrectorView::setInputHighlighted(bool highlighted) {
@@ -325,7 +539,8 @@ void SRTCorrectorView::setInputHighlighted(bool highlighted) {
 }
 
 void SRTCorrectorView::commitOffsetField() {
-    if (const auto value = parseOffset(m_offsetField->text(), QLocale())) {
+    if (const auto value =
+            parseOffset(m_offsetField->text(), QLocale(), m_vm.targetFPS().value())) {
         m_vm.setTimeOffset(*value);
     }
     // Shown again from the model: text that did not parse gives way to the kept value.
@@ -334,9 +549,10 @@ void SRTCorrectorView::commitOffsetField() {
 
 void SRTCorrectorView::refreshAll() {
     using F = SRTViewModel::Field;
-    for (const F field : {F::inputText, F::outputText, F::warnings, F::needsEncodingHint,
-                          F::selectedLanguage, F::fixSyntax, F::useOffset, F::timeOffset,
-                          F::doFPSConversion, F::sourceFPS, F::targetFPS, F::dciFormat}) {
+    for (const F field :
+         {F::availableProfiles, F::inputText, F::outputText, F::warnings, F::errorMessage,
+          F::needsEncodingHint, F::selectedLanguage, F::fixSyntax, F::useOffset, F::timeOffset,
+          F::doFPSConversion, F::sourceFPS, F::targetFPS, F::dciFormat}) {
         refresh(field);
     }
 }
@@ -348,14 +564,21 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         // Only here: re-setting a long text is the one costly redraw of the tab.
         m_inputPane->setText(m_vm.inputText());
         m_process->setEnabled(!m_vm.inputText().empty());
+        indexTimingLines();
         break;
     case F::outputText:
-        m_outputPane->setText(m_vm.outputText());
-        m_save->setEnabled(!m_vm.outputText().empty());
+        m_save->setEnabled(!m_vm.outputCues().empty());
+        m_timeline->setVisible(!m_vm.outputCues().empty());
         break;
     case F::warnings:
-        m_warningCount->setText(warningCountTitle(m_vm.warnings().size()));
-        m_warningCount->setVisible(!m_vm.warnings().empty());
+    case F::report:
+        // The report's length, which edits change, so that the button and the status agree.
+        m_warningCount->setText(warningCountTitle(m_vm.report().size()));
+        m_warningCount->setVisible(!m_vm.report().empty() || isReportVisible());
+        break;
+    case F::errorMessage:
+        m_errorText->setText(toQString(m_vm.errorMessage()));
+        m_errorBar->setVisible(!m_vm.errorMessage().empty());
         break;
     case F::needsEncodingHint:
         m_hintBox->setVisible(m_vm.needsEncodingHint());
@@ -384,7 +607,19 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         break;
     }
     case F::timeOffset:
+    case F::targetFPS:
+        if (field == F::targetFPS) {
+            const QSignalBlocker block(m_targetFPS);
+            m_targetFPS->setCurrentIndex(indexOf(FrameRate::allCases(), m_vm.targetFPS()));
+        }
         m_offsetField->setText(formatOffset(m_vm.timeOffset(), QLocale()));
+        m_offsetUnderstood->setText(QStringLiteral("= ") +
+                                    formatTimecode(m_vm.timeOffset(), m_vm.targetFPS().value()));
+        m_offsetUnderstood->setToolTip(
+            QStringLiteral("The offset as a timecode at %1 fps")
+                .arg(
+                    QString::fromUtf8(m_vm.targetFPS().rawValue().data(),
+                                      static_cast<qsizetype>(m_vm.targetFPS().rawValue().size()))));
         break;
     case F::doFPSConversion: {
         const QSignalBlocker block(m_fpsConversion);
@@ -397,22 +632,42 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         m_sourceFPS->setCurrentIndex(indexOf(FrameRate::allCases(), m_vm.sourceFPS()));
         break;
     }
-    case F::targetFPS: {
-        const QSignalBlocker block(m_targetFPS);
-        m_targetFPS->setCurrentIndex(indexOf(FrameRate::allCases(), m_vm.targetFPS()));
-        break;
-    }
     case F::dciFormat: {
         const QSignalBlocker block(m_dciPicker);
         m_dciPicker->setCurrentIndex(indexOf(DCIFormat::allCases(), m_vm.dciFormat()));
         break;
     }
+    case F::availableProfiles: {
+        const QSignalBlocker block(m_profilePicker);
+        m_profilePicker->clear();
+        for (const QCProfile& profile : m_vm.availableProfiles()) {
+            m_profilePicker->addItem(toQString(profile.name));
+            // Each profile's limits, one rule a line, where the user chooses it.
+            m_profilePicker->setItemData(m_profilePicker->count() - 1,
+                                         toQString(profile.name + "\n" + profile.limitsText()),
+                                         Qt::ToolTipRole);
+        }
+        refresh(F::profile);
+        break;
+    }
+    case F::profile: {
+        const QSignalBlocker block(m_profilePicker);
+        const auto& profiles = m_vm.availableProfiles();
+        for (std::size_t i = 0; i < profiles.size(); ++i) {
+            if (profiles[i].id == m_vm.profile().id) {
+                m_profilePicker->setCurrentIndex(static_cast<int>(i));
+            }
+        }
+        m_profilePicker->setToolTip(
+            QStringLiteral("The rules the output is checked against:\n") +
+            toQString(m_vm.profile().name + "\n" + m_vm.profile().limitsText()));
+        break;
+    }
     case F::inputURL:
     case F::statusMessage:
+    case F::editedCue:
+    case F::outputModified:
         break; // not shown by the tab (the window's header shows the status)
-    case F::profile:
-    case F::availableProfiles:
-        break; // no profile picker in this tab yet
     }
 }
 

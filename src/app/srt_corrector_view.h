@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -13,11 +15,15 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 
 namespace subrook {
 
+class CueTablePane;
 class DCIInfoButton;
 class PreviewPane;
+class QCReportPanel;
+class TimelineStrip;
 
 /// The Correct SRT tab: the engine's options, open / process / save, the warning count and the
 /// input and output side by side. Every control is bound to a field of the window's
@@ -35,23 +41,48 @@ public:
     static QString warningCountTitle(std::size_t count);
     /// `seconds` as the offset field shows it in `locale` (shortest exact form, no exponent).
     static QString formatOffset(double seconds, const QLocale& locale);
-    /// The offset typed in `locale`; nothing for text that is not a finite number.
-    static std::optional<double> parseOffset(const QString& text, const QLocale& locale);
+    /// The offset typed in `locale`: seconds, or a timecode "HH:MM:SS:FF" counted at `rate`
+    /// frames per second (a leading "-" for a negative offset); nothing for anything else.
+    static std::optional<double> parseOffset(const QString& text, const QLocale& locale,
+                                             double rate = 25.0);
+    /// `seconds` as a timecode "HH:MM:SS:FF" at `rate`, with a "-" when negative.
+    static QString formatTimecode(double seconds, double rate);
 
     /// Outlines the input pane while a file is dragged over it.
     void setInputHighlighted(bool highlighted);
 
     PreviewPane* inputPane() const { return m_inputPane; }
-    PreviewPane* outputPane() const { return m_outputPane; }
+    CueTablePane* outputPane() const { return m_outputPane; }
+    QCReportPanel* reportPanel() const { return m_report; }
+    TimelineStrip* timeline() const { return m_timeline; }
     QPushButton* warningCountButton() const { return m_warningCount; }
+    QWidget* errorBar() const { return m_errorBar; }
+
+    /// Asked before a load replaces the output (`rerun` false) or a run replaces edited cues
+    /// (`rerun` true); false keeps the output. Without a guard nothing is asked.
+    void setDiscardGuard(std::function<bool(bool rerun)> guard) { m_mayDiscard = std::move(guard); }
+    /// Open SRT…: asks about unsaved output first, then for the file.
+    void openFile();
+
+    /// Shows or hides the QC report beside the panes.
+    void setReportVisible(bool visible);
+    bool isReportVisible() const;
+    /// Shows output cue `cue` in both panes: selected in the output, marked in the input.
+    void showCue(int cue);
 
 signals:
     /// The warning-count button was pressed: the window presents the QC report.
     void warningsRequested();
     /// A file drag entered (true) or left (false) the input pane.
     void inputDragHoverChanged(bool hovering);
+    /// The report was hidden from inside it.
+    void reportHidden();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildErrorBar();
     QWidget* buildHintBox();
     QWidget* buildSettings();
     QWidget* buildActions();
@@ -59,8 +90,11 @@ private:
     void refresh(SRTViewModel::Field field);
     void refreshAll();
     void commitOffsetField();
+    void markInputCue(int cue);
+    void indexTimingLines();
 
     SRTViewModel& m_vm;
+    std::function<bool(bool)> m_mayDiscard;
     Subscription m_subscription;
 
     QGroupBox* m_hintBox = nullptr;
@@ -68,18 +102,27 @@ private:
     QCheckBox* m_fixSyntax = nullptr;
     QCheckBox* m_useOffset = nullptr;
     QLineEdit* m_offsetField = nullptr;
+    QLabel* m_offsetLabel = nullptr;
+    QLabel* m_offsetUnderstood = nullptr;
     std::array<QPushButton*, 4> m_presets{};
     QCheckBox* m_fpsConversion = nullptr;
     QWidget* m_fpsPickers = nullptr;
     QComboBox* m_sourceFPS = nullptr;
     QComboBox* m_targetFPS = nullptr;
     QComboBox* m_dciPicker = nullptr;
+    QComboBox* m_profilePicker = nullptr;
     DCIInfoButton* m_dciInfo = nullptr;
     QPushButton* m_process = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_warningCount = nullptr;
     PreviewPane* m_inputPane = nullptr;
-    PreviewPane* m_outputPane = nullptr;
+    CueTablePane* m_outputPane = nullptr;
+    QCReportPanel* m_report = nullptr;
+    QSplitter* m_splitter = nullptr;
+    TimelineStrip* m_timeline = nullptr;
+    QWidget* m_errorBar = nullptr;
+    QLabel* m_errorText = nullptr;
+    std::vector<int> m_timingLines; // lines of the input holding "-->", for marking a cue
 };
 
 } // namespace subrook

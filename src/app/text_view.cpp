@@ -1,5 +1,6 @@
 #include "app/text_view.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -32,6 +33,7 @@ void TextView::setText(QString text) {
         }
     }
     verticalScrollBar()->setValue(0);
+    m_highlightCount = 0;
     updateScrollRange();
     viewport()->update();
 }
@@ -73,6 +75,41 @@ QString TextView::displayedLine(int index) const {
         --cut; // never half a character
     }
     return m_text.mid(start, cut) + QChar(0x2026);
+}
+
+void TextView::scrollToLine(int index) {
+    // Two lines of context above: the eye finds the line without looking at the very top.
+    verticalScrollBar()->setValue(std::max(0, index - 2));
+}
+
+void TextView::setHighlightedLines(int first, int count) {
+    m_highlightFirst = first;
+    m_highlightCount = std::max(0, count);
+    viewport()->update();
+}
+
+void TextView::keyPressEvent(QKeyEvent* event) {
+    QScrollBar* bar = verticalScrollBar();
+    // Home and End as in every text view, with or without Ctrl: this view scrolls only.
+    if (event->key() == Qt::Key_Home) {
+        bar->setValue(bar->minimum());
+        return;
+    }
+    if (event->key() == Qt::Key_End) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TextView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TextView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 QSize TextView::sizeHint() const {
@@ -147,10 +184,22 @@ void TextView::paintEvent(QPaintEvent*) {
     const qreal width = textWidth();
     qreal y = area.top();
     QTextLayout layout;
+    QColor highlight = palette().color(QPalette::Highlight);
+    highlight.setAlphaF(0.25);
     for (int i = firstVisibleLine(); i < lineCount() && y < area.bottom(); ++i) {
         const qreal height = layoutLine(layout, i, width);
+        if (i >= m_highlightFirst && i < m_highlightFirst + m_highlightCount) {
+            painter.fillRect(QRectF(0, y, viewport()->width(), height), highlight);
+        }
         layout.draw(&painter, QPointF(area.left(), y));
         y += height;
+    }
+    if (hasFocus()) {
+        // The focus ring: the pane takes keys, and shows it.
+        QPen ring(palette().color(QPalette::Highlight), 2);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
     }
 }
 

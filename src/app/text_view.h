@@ -36,6 +36,12 @@ public:
     /// Line `index` as drawn (without its line break, cut to kMaxDrawnLineLength).
     QString displayedLine(int index) const;
 
+    /// Scrolls so that line `index` is shown near the top.
+    void scrollToLine(int index);
+    /// Marks `count` lines from `first` with the selection colour (a count of 0 clears it).
+    void setHighlightedLines(int first, int count);
+    int highlightedLine() const { return m_highlightCount > 0 ? m_highlightFirst : -1; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -44,6 +50,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     /// Lays out line `index` at `width`; returns its height.
@@ -55,6 +64,8 @@ private:
     std::vector<qsizetype> m_lineStarts; ///< offset of each line's first character
     QString m_placeholder;
     int m_margin = 8;
+    int m_highlightFirst = 0;
+    int m_highlightCount = 0;
 };
 
 } // namespace subrook

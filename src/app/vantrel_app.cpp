@@ -1,17 +1,56 @@
 #include "app/vantrel_app.h"
 
 #include "app/content_view.h"
+#include "app/cue_table.h"
 #include "app/qt_convert.h"
 #include "app/qt_file_dialogs.h"
+#include "app/srt_corrector_view.h"
+#include "engine/qc_profile_file.h"
 #include "workflows/fcpxml_view_model.h"
 #include "workflows/srt_view_model.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QWindow>
+#include <cmath>
 #include <utility>
 
 namespace subrook {
+
+namespace {
+
+constexpr int kMaxRecentFiles = 10;
+
+// The processing options are the user's habits: kept between runs under these keys.
+const char* const kFixSyntax = "options/fixSyntax";
+const char* const kUseOffset = "options/useOffset";
+const char* const kTimeOffset = "options/timeOffset";
+const char* const kFpsConversion = "options/fpsConversion";
+const char* const kSourceFps = "options/sourceFps";
+const char* const kTargetFps = "options/targetFps";
+const char* const kDciFormat = "options/dciFormat";
+const char* const kProfile = "options/profile";
+
+QMessageBox::StandardButton askAboutUnsaved(AppWindow& window) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved Output"),
+                    QStringLiteral("The corrected subtitles have not been saved."),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window);
+    box.setInformativeText(QStringLiteral("Save them before they are closed?"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setWindowModality(Qt::WindowModal);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
 
 AppWindow::AppWindow(VantrelApp& app,
                      const std::function<std::unique_ptr<FileDialogs>(QWidget*)>& dialogsFactory) {
@@ -21,31 +60,316 @@ AppWindow::AppWindow(VantrelApp& app,
         m_dialogs = dialogsFactory(this);
     }
     if (!m_dialogs) {
-        m_dialogs = std::make_unique<QtFileDialogs>(this);
+        auto qtDialogs = std::make_unique<QtFileDialogs>(this);
+        m_qtDialogs = qtDialogs.get();
+        m_dialogs = std::move(qtDialogs);
     }
     m_content = new ContentView(*m_dialogs, this);
-    setCentralWidget(m_content);
+    // On a small screen or at a large scale factor (1440×900 at 2× leaves 720×450 points) the
+    // content scrolls inside the window instead of pushing the window off the screen.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("contentScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_content);
+    setCentralWidget(scroll);
+    m_askUnsaved = [](AppWindow& window) {
+        switch (askAboutUnsaved(window)) {
+        case QMessageBox::Save:
+            return Unsaved::save;
+        case QMessageBox::Discard:
+            return Unsaved::discard;
+        default:
+            return Unsaved::cancel;
+        }
+    };
+    buildMenus(app);
+    // The user's own profiles, from their configuration folder; a bad file is named in the
+    // status line and left out.
+    if (const auto folder = QCProfileFile::userFolder()) {
+        m_content->viewModel().loadUserProfiles(*folder);
+    }
+    restoreSettings();
+    SRTViewModel& vm = m_content->viewModel();
+    // Work in progress is asked about before a new file or run replaces it.
+    m_content->correctorView()->setDiscardGuard([this](bool rerun) {
+        return rerun ? !m_content->viewModel().hasEdits() || mayDiscardOutput()
+                     : mayDiscardOutput();
+    });
+    m_subscription = vm.subscribe([this](SRTViewModel::Field field) {
+        using F = SRTViewModel::Field;
+        SRTViewModel& model = m_content->viewModel();
+        switch (field) {
+        case F::inputURL:
+            updateTitle();
+            if (m_qtDialogs != nullptr && model.inputURL()) {
+                // Dialogs open beside the file being worked on.
+                m_qtDialogs->setStartFolder(toQString(model.inputURL()->parent_path()));
+            }
+            break;
+        case F::statusMessage:
+            // Every successful load, automatic or with a language, says "Loaded…".
+            if (model.inputURL() && model.statusMessage().starts_with("Loaded")) {
+                rememberRecentFile(toQString(*model.inputURL()));
+            }
+            break;
+        case F::outputModified:
+            setWindowModified(model.isOutputModified());
+            break;
+        case F::outputText:
+            updateSaveActions();
+            break;
+        case F::fixSyntax:
+        case F::useOffset:
+        case F::timeOffset:
+        case F::doFPSConversion:
+        case F::sourceFPS:
+        case F::targetFPS:
+        case F::dciFormat:
+        case F::profile:
+            saveOptions();
+            break;
+        default:
+            break;
+        }
+    });
+    updateTitle();
+    fitToScreen();
+}
 
+void AppWindow::fitToScreen() {
+    const QScreen* display = screen();
+    if (display == nullptr) {
+        return;
+    }
+    // Room for the window frame and the menu bar, which the available area does not exclude.
+    const QSize available = display->availableGeometry().size() - QSize(16, 48);
+    const QSize wanted = ContentView::kMinimumSize;
+    // Never below what its layout needs: below that the controls would overlap; it scrolls.
+    m_content->setMinimumSize(
+        wanted.boundedTo(available).expandedTo(m_content->layout()->minimumSize()));
+    setMinimumSize(QSize(0, 0));
+    const QSize menu(0, menuBar()->sizeHint().height());
+    setMinimumSize((wanted + menu).boundedTo(available));
+    if (width() > available.width() || height() > available.height()) {
+        resize(size().boundedTo(available));
+    }
+}
+
+AppWindow::~AppWindow() {
+    m_subscription.reset();
+    // The content's workflows refer to the dialogs; the content (in its scroll area) goes first.
+    delete takeCentralWidget();
+}
+
+void AppWindow::buildMenus(VantrelApp& app) {
+    SRTViewModel& vm = m_content->viewModel();
+    SRTCorrectorView* corrector = m_content->correctorView();
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     m_newWindow = file->addAction(QStringLiteral("New Window"));
     m_newWindow->setObjectName(QStringLiteral("newWindowAction"));
     m_newWindow->setShortcut(QKeySequence::New);
     connect(m_newWindow, &QAction::triggered, &app, [&app] { app.newWindow(); });
+    m_open = file->addAction(QStringLiteral("&Open SRT…"));
+    m_open->setObjectName(QStringLiteral("openAction"));
+    m_open->setShortcut(QKeySequence::Open);
+    connect(m_open, &QAction::triggered, this, [this] {
+        m_content->setSelectedTab(0);
+        m_content->correctorView()->openFile();
+    });
+    m_recent = file->addMenu(QStringLiteral("Open &Recent"));
+    m_recent->setObjectName(QStringLiteral("recentMenu"));
+    connect(m_recent, &QMenu::aboutToShow, this, &AppWindow::fillRecentMenu);
+    fillRecentMenu();
+    file->addSeparator();
+    m_save = file->addAction(QStringLiteral("&Save"));
+    m_save->setObjectName(QStringLiteral("saveAction"));
+    m_save->setShortcut(QKeySequence::Save);
+    connect(m_save, &QAction::triggered, this, [&vm] { vm.save(); });
+    m_saveAs = file->addAction(QStringLiteral("Save &As…"));
+    m_saveAs->setObjectName(QStringLiteral("saveAsAction"));
+    m_saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(m_saveAs, &QAction::triggered, this, [&vm] { vm.saveFile(); });
+    QAction* exportReport = file->addAction(QStringLiteral("Export QC Report…"));
+    exportReport->setObjectName(QStringLiteral("exportReportAction"));
+    connect(exportReport, &QAction::triggered, this, [&vm] { vm.exportReport(); });
+    file->addSeparator();
     m_closeWindow = file->addAction(QStringLiteral("Close Window"));
     m_closeWindow->setObjectName(QStringLiteral("closeWindowAction"));
     m_closeWindow->setShortcut(QKeySequence::Close);
     connect(m_closeWindow, &QAction::triggered, this, &QWidget::close);
-    file->addSeparator();
     m_quit = file->addAction(QStringLiteral("Quit"));
     m_quit->setObjectName(QStringLiteral("quitAction"));
     m_quit->setShortcut(QKeySequence::Quit);
     m_quit->setMenuRole(QAction::QuitRole);
     connect(m_quit, &QAction::triggered, &app, [&app] { app.quit(); });
+
+    updateSaveActions();
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(corrector->outputPane()->undoAction());
+    edit->addAction(corrector->outputPane()->redoAction());
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* report = view->addAction(QStringLiteral("QC Report"));
+    report->setObjectName(QStringLiteral("showReportAction"));
+    report->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(report, &QAction::triggered, this,
+            [this] { m_content->setShowWarnings(!m_content->showWarnings()); });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* guide = help->addAction(QStringLiteral("User Guide"));
+    guide->setObjectName(QStringLiteral("guideAction"));
+    guide->setShortcut(QKeySequence::HelpContents);
+    connect(guide, &QAction::triggered, this, &AppWindow::showGuide);
+    QAction* about = help->addAction(QStringLiteral("About Subrook"));
+    about->setObjectName(QStringLiteral("aboutAction"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [this] { m_content->setShowAbout(true); });
 }
 
-AppWindow::~AppWindow() {
-    // The content's workflows refer to the dialogs; the content goes first.
-    delete takeCentralWidget();
+// Save is there only for an output of the file shown.
+void AppWindow::updateSaveActions() {
+    const bool output = !m_content->viewModel().outputCues().empty();
+    m_save->setEnabled(output);
+    m_saveAs->setEnabled(output);
+}
+
+void AppWindow::updateTitle() {
+    const auto& url = m_content->viewModel().inputURL();
+    // "[*]" is where Qt puts the unsaved mark.
+    setWindowTitle(url ? toQString(url->filename()) + QStringLiteral("[*] — Subrook")
+                       : QStringLiteral("Subrook[*]"));
+    setWindowFilePath(url ? toQString(*url) : QString());
+}
+
+bool AppWindow::mayDiscardOutput() {
+    SRTViewModel& vm = m_content->viewModel();
+    if (!vm.isOutputModified()) {
+        return true;
+    }
+    switch (m_askUnsaved(*this)) {
+    case Unsaved::save:
+        return vm.save() == SRTViewModel::Outcome::saved;
+    case Unsaved::discard:
+        return true;
+    case Unsaved::cancel:
+        return false;
+    }
+    return false;
+}
+
+void AppWindow::closeEvent(QCloseEvent* event) {
+    if (!mayDiscardOutput()) {
+        event->ignore();
+        return;
+    }
+    QSettings().setValue(QStringLiteral("window/geometry"), saveGeometry());
+    event->accept();
+}
+
+QStringList AppWindow::recentFiles() {
+    return QSettings().value(QStringLiteral("recentFiles")).toStringList();
+}
+
+void AppWindow::rememberRecentFile(const QString& path) {
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kMaxRecentFiles) {
+        files.removeLast();
+    }
+    QSettings().setValue(QStringLiteral("recentFiles"), files);
+}
+
+void AppWindow::fillRecentMenu() {
+    m_recent->clear();
+    const QStringList files = recentFiles();
+    for (const QString& path : files) {
+        QAction* action = m_recent->addAction(QFileInfo(path).fileName());
+        action->setToolTip(path);
+        action->setStatusTip(path);
+        connect(action, &QAction::triggered, this, [this, path] { openRecent(path); });
+    }
+    if (files.isEmpty()) {
+        m_recent->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+        return;
+    }
+    m_recent->addSeparator();
+    connect(m_recent->addAction(QStringLiteral("Clear Menu")), &QAction::triggered, this,
+            [] { QSettings().remove(QStringLiteral("recentFiles")); });
+}
+
+void AppWindow::openRecent(const QString& path) {
+    if (!mayDiscardOutput()) {
+        return;
+    }
+    // A file moved or deleted since shows its reason in the tab, as any other.
+    m_content->openDocument(toPath(path));
+}
+
+void AppWindow::restoreSettings() {
+    QSettings settings;
+    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    SRTViewModel& vm = m_content->viewModel();
+    vm.setFixSyntax(settings.value(kFixSyntax, vm.fixSyntax()).toBool());
+    vm.setUseOffset(settings.value(kUseOffset, vm.useOffset()).toBool());
+    bool ok = false;
+    const double offset = settings.value(kTimeOffset, vm.timeOffset()).toDouble(&ok);
+    if (ok && std::isfinite(offset)) {
+        vm.setTimeOffset(offset);
+    }
+    vm.setDoFPSConversion(settings.value(kFpsConversion, vm.doFPSConversion()).toBool());
+    if (const auto rate =
+            FrameRate::fromRawValue(settings.value(kSourceFps).toString().toStdString())) {
+        vm.setSourceFPS(*rate);
+    }
+    if (const auto rate =
+            FrameRate::fromRawValue(settings.value(kTargetFps).toString().toStdString())) {
+        vm.setTargetFPS(*rate);
+    }
+    if (const auto format =
+            DCIFormat::fromRawValue(settings.value(kDciFormat).toString().toStdString())) {
+        vm.setDciFormat(*format);
+    }
+    vm.selectProfile(settings.value(kProfile, QStringLiteral("standard")).toString().toStdString());
+}
+
+void AppWindow::saveOptions() const {
+    const SRTViewModel& vm = m_content->viewModel();
+    QSettings settings;
+    settings.setValue(kFixSyntax, vm.fixSyntax());
+    settings.setValue(kUseOffset, vm.useOffset());
+    settings.setValue(kTimeOffset, vm.timeOffset());
+    settings.setValue(kFpsConversion, vm.doFPSConversion());
+    settings.setValue(kSourceFps, toQString(vm.sourceFPS().rawValue()));
+    settings.setValue(kTargetFps, toQString(vm.targetFPS().rawValue()));
+    settings.setValue(kDciFormat, toQString(vm.dciFormat().rawValue()));
+    settings.setValue(kProfile, toQString(vm.profile().id));
+}
+
+void AppWindow::showGuide() {
+    auto* guide =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Subrook User Guide"),
+                        QStringLiteral("Correcting SRT subtitles"), QMessageBox::Close, this);
+    guide->setObjectName(QStringLiteral("userGuide"));
+    guide->setAttribute(Qt::WA_DeleteOnClose);
+    guide->setInformativeText(QStringLiteral(
+        "1. Open an .srt file (Ctrl+O) or drop it on the input pane. If its encoding cannot be "
+        "detected, choose the language and press Retry.\n"
+        "2. Choose the settings: cleaning, a time offset, a frame-rate conversion, the DCI "
+        "format whose line length the text must fit.\n"
+        "3. Press Process. The output pane lists the corrected cues; the warning count opens "
+        "the QC report beside the panes (Ctrl+R).\n"
+        "4. Click a finding to see its cue in both panes. Double-click a cue's time or text "
+        "(or press F2) to fix it; Ctrl+Return keeps a text edit, Ctrl+Z undoes. A cue cut to "
+        "fit shows its full text and a button that restores it.\n"
+        "5. Save (Ctrl+S) writes what the output pane shows. Export the report as CSV or HTML "
+        "from the report or the File menu.\n\n"
+        "Extract from FCPXML: open or drop an FCPXML export; every captioned project becomes "
+        "one SRT file."));
+    guide->setWindowModality(Qt::NonModal);
+    guide->show();
 }
 
 VantrelApp::VantrelApp(DialogsFactory dialogsFactory, QObject* parent)
@@ -74,6 +398,9 @@ AppWindow* VantrelApp::newWindow() {
     auto* window = new AppWindow(*this, m_dialogsFactory);
     m_windows.append(window);
     window->show();
+    if (QWindow* handle = window->windowHandle()) {
+        connect(handle, &QWindow::screenChanged, window, &AppWindow::fitToScreen);
+    }
     return window;
 }
 
@@ -89,7 +416,10 @@ QList<AppWindow*> VantrelApp::windows() const {
 
 void VantrelApp::quit() {
     for (AppWindow* window : windows()) {
-        window->close();
+        // A window whose user chose to keep unsaved output stops the quit.
+        if (!window->close()) {
+            return;
+        }
     }
     QApplication::quit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workflows/file_dialogs.h"
+#include "workflows/observers.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -11,16 +12,24 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 
 namespace subrook {
 
 class ContentView;
+class QtFileDialogs;
 class VantrelApp;
 
-/// One window of the program: a small File menu over a `ContentView` with its own state.
+/// One window of the program: the menus over a `ContentView` with its own state. The title names
+/// the file and marks output not saved; closing with such output asks first.
 class AppWindow : public QMainWindow {
     Q_OBJECT
 public:
+    /// The answer to "save the output before it goes?".
+    enum class Unsaved { save, discard, cancel };
+    /// Asks the user about unsaved output; by default a message box modal to the window.
+    using UnsavedQuestion = std::function<Unsaved(AppWindow&)>;
+
     /// `dialogsFactory` makes the window's panels; without one they are Qt file dialogs.
     AppWindow(VantrelApp& app,
               const std::function<std::unique_ptr<FileDialogs>(QWidget*)>& dialogsFactory);
@@ -30,13 +39,47 @@ public:
     QAction* newWindowAction() const { return m_newWindow; }
     QAction* closeWindowAction() const { return m_closeWindow; }
     QAction* quitAction() const { return m_quit; }
+    QAction* openAction() const { return m_open; }
+    QAction* saveAction() const { return m_save; }
+    QAction* saveAsAction() const { return m_saveAs; }
+    QMenu* recentMenu() const { return m_recent; }
+
+    /// Replaces the question asked before unsaved output is lost (tests answer it themselves).
+    void setUnsavedQuestion(UnsavedQuestion question) { m_askUnsaved = std::move(question); }
+    /// Keeps the window's minimum size (and its size) within the screen it is on.
+    void fitToScreen();
+    /// Asks about unsaved output if there is any; false when the user chose to keep it.
+    bool mayDiscardOutput();
+
+    /// The files opened most recently, newest first (kept between runs).
+    static QStringList recentFiles();
+    static void rememberRecentFile(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildMenus(VantrelApp& app);
+    void updateTitle();
+    void updateSaveActions();
+    void fillRecentMenu();
+    void openRecent(const QString& path);
+    void restoreSettings();
+    void saveOptions() const;
+    void showGuide();
+
     std::unique_ptr<FileDialogs> m_dialogs;
+    QtFileDialogs* m_qtDialogs = nullptr; // the same object when the panels are Qt's
     ContentView* m_content;
-    QAction* m_newWindow;
-    QAction* m_closeWindow;
-    QAction* m_quit;
+    QAction* m_newWindow = nullptr;
+    QAction* m_closeWindow = nullptr;
+    QAction* m_quit = nullptr;
+    QAction* m_open = nullptr;
+    QAction* m_save = nullptr;
+    QAction* m_saveAs = nullptr;
+    QMenu* m_recent = nullptr;
+    UnsavedQuestion m_askUnsaved;
+    Subscription m_subscription;
 };
 
 /// The application: opens one window at launch and another on every New Window, each with its

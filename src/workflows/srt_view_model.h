@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/qc_warning.h"
+#include "core/subtitle.h"
 #include "encoding/encoding_loader.h"
 #include "encoding/language_group.h"
 #include "engine/processing_options.h"
 #include "engine/qc_profile.h"
+#include "workflows/cue_checks.h"
 #include "workflows/file_dialogs.h"
 #include "workflows/observers.h"
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace subrook {
@@ -40,8 +43,27 @@ public:
         sourceFPS,
         targetFPS,
         dciFormat,
+        errorMessage,   // a failure to show where the eye is, naming the file and the reason
+        report,         // a range of report entries replaced (see lastReportChange())
+        editedCue,      // one output cue replaced by hand (see lastEditedCue())
+        outputModified, // the output has (or no longer has) changes not saved
         profile,
         availableProfiles, // also covers profileErrors()
+    };
+
+    /// One row of the QC report: a finding about one cue of the output.
+    struct ReportEntry {
+        std::size_t cue = 0;          ///< the output cue, counted from 0
+        std::int64_t inputNumber = 0; ///< the input number of the cue the finding was raised on
+        QCWarning warning;            ///< its message (and the input number as its index)
+        bool fromEdit = false;        ///< found by re-checking a cue after an edit
+    };
+
+    /// Entries [first, first + removed) of the report were replaced by `inserted` new ones.
+    struct ReportChange {
+        std::size_t first = 0;
+        std::size_t removed = 0;
+        std::size_t inserted = 0;
     };
 
     /// The only extension both panels allow.
@@ -115,14 +137,46 @@ public:
     /// "ISO-8859-1" after a fallback, …); empty until a file has been decoded. Changes together
     /// with `inputText`.
     const std::string& inputEncoding() const { return m_inputEncoding; }
-    /// The corrected SRT text of the last run (UTF-8, LF, no byte-order mark).
-    const std::string& outputText() const { return m_outputText; }
+    /// The corrected SRT text of the last run with the edits since (UTF-8, LF, no byte-order
+    /// mark): what Save writes.
+    const std::string& outputText() const;
     /// The number of cues in `outputText`.
     std::size_t entryCount() const { return m_entryCount; }
     const std::string& statusMessage() const { return m_statusMessage; }
     /// The warnings of the last run, in pipeline order; a repair of text that had been encoded
     /// twice comes first, under cue number 0 (it concerns the whole file).
     const std::vector<QCWarning>& warnings() const { return m_warnings; }
+    /// The cues of `outputText`, as edited since the last run.
+    const std::vector<Subtitle>& outputCues() const { return m_outputCues; }
+    /// The number cue `index` of the output had in the input file.
+    std::int64_t inputNumber(std::size_t index) const {
+        return index < m_inputNumbers.size() ? m_inputNumbers[index] : 0;
+    }
+    /// The position (from 0) among the input's cues of the cue that became output cue `index`.
+    std::size_t inputPosition(std::size_t index) const {
+        return index < m_inputPositions.size() ? m_inputPositions[index] : index;
+    }
+    /// The full text of a cue the run cut to fit (lines as read, cleaned when cleaning is on);
+    /// nothing for a cue that was not cut.
+    const std::vector<std::string>* originalLinesOfCut(std::size_t index) const;
+    /// The QC report: the findings of the last run and of every edit since, by output cue.
+    const std::vector<ReportEntry>& report() const { return m_report; }
+    /// The report entries of cue `index`, as [first, last) positions in `report()`.
+    std::pair<std::size_t, std::size_t> reportRangeOf(std::size_t index) const;
+    const ReportChange& lastReportChange() const { return m_lastReportChange; }
+    std::size_t lastEditedCue() const { return m_lastEditedCue; }
+    /// Whether the output holds a run or edits that were not saved.
+    bool isOutputModified() const { return m_outputModified; }
+    /// The last failure, "" when there is none. Every load, run and save starts without one.
+    const std::string& errorMessage() const { return m_errorMessage; }
+    void clearError() { setErrorMessage({}); }
+
+    /// Replaces output cue `index` (its number stays), re-checks it and the cue after it, and
+    /// updates the report. The whole correction is not run again. Ignored out of range.
+    void editCue(std::size_t index, Subtitle cue);
+    /// The limits edits are checked against, from the current options.
+    CueCheckLimits checkLimits() const;
+
     /// True while the language picker and the retry button must be offered.
     bool needsEncodingHint() const { return m_needsEncodingHint; }
 
@@ -164,6 +218,8 @@ public:
     Outcome openFile();
     /// Loads a dropped file; the caller has checked the extension.
     Outcome handleDrop(const std::filesystem::path& url);
+    /// Says why a file dragged onto the input cannot be dropped there; loads nothing.
+    void refuseDrop(const std::filesystem::path& url);
     /// Decodes `inputURL` again with the encodings of `selectedLanguage`; without a file it
     /// changes nothing and answers `readFailed`. Never `needsHint`: a failure is `readFailed`.
     /// Available after every load, not only after detection asked for a language.
@@ -174,9 +230,17 @@ public:
     /// Reads `inputText` into cues, corrects them with the current options, and replaces
     /// `outputText` and `warnings`.
     Outcome process();
+    /// Writes the output to the file it was last saved to; asks as `saveFile` the first time.
+    Outcome save();
+    /// Whether any output cue was edited by hand since the last run.
+    bool hasEdits() const;
     /// Asks where to save (proposing NAME_corrected.srt) and replaces that file with
     /// `outputText` in one step; a failed write leaves any earlier file intact.
     Outcome saveFile();
+
+    /// Asks where to save the QC report (proposing NAME_qc.csv) and writes it as an HTML page
+    /// when the chosen name ends in .html or .htm, as CSV otherwise.
+    Outcome exportReport();
 
     /// Whether a dropped path has the extension the tab accepts ("srt" in any letter case).
     static bool acceptsDrop(const std::filesystem::path& url);
@@ -189,6 +253,12 @@ private:
     void setInputText(std::string value);
     void setInput(LoadResult result);
     void setNeedsEncodingHint(bool value);
+    void setErrorMessage(std::string value);
+    void setOutputModified(bool value);
+    void clearOutput();
+    Outcome writeOutput(const std::filesystem::path& target);
+    void buildReport(std::vector<QCWarning> pipelineWarnings, const std::vector<std::size_t>& cues);
+    void recheck(std::size_t firstCue, std::size_t lastCue);
 
     FileDialogs& m_dialogs;
     Decoder m_decoder;
@@ -198,8 +268,20 @@ private:
     std::string m_inputText;
     std::string m_inputEncoding;
     bool m_inputRepaired = false; // the text had been encoded twice and was repaired
-    std::string m_outputText;
+    mutable std::string m_outputText;
+    mutable bool m_outputTextStale = false; // an edit since the text was last written
     std::size_t m_entryCount = 0;
+    std::vector<Subtitle> m_outputCues;
+    std::vector<std::int64_t> m_inputNumbers;
+    std::vector<std::size_t> m_inputPositions;
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> m_cutOriginals; // by cue
+    std::vector<ReportEntry> m_report;
+    std::vector<bool> m_edited;
+    ReportChange m_lastReportChange;
+    std::size_t m_lastEditedCue = 0;
+    bool m_outputModified = false;
+    std::optional<std::filesystem::path> m_savedURL; // where this output was last saved
+    std::string m_errorMessage;
     std::string m_statusMessage{Status::ready};
     std::vector<QCWarning> m_warnings;
     bool m_needsEncodingHint = false;

@@ -7,7 +7,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace subrook::test {
@@ -24,6 +26,7 @@ protected:
           }) {}
     ~VantrelAppTest() override {
         for (AppWindow* window : app.windows()) {
+            window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::discard; });
             window->close();
         }
         settle();
@@ -36,7 +39,7 @@ protected:
     VantrelApp app;
 };
 
-TEST_F(VantrelAppTest, LaunchOpensOneWindowThatCannotShrinkBelowTheContent) {
+TEST_F(VantrelAppTest, LaunchOpensOneWindowThatFitsItsScreen) {
     app.start({});
     ASSERT_EQ(app.windows().size(), 1);
     AppWindow* window = app.windows().front();
@@ -47,11 +50,18 @@ TEST_F(VantrelAppTest, LaunchOpensOneWindowThatCannotShrinkBelowTheContent) {
     EXPECT_EQ(window->closeWindowAction()->text(), "Close Window");
     EXPECT_EQ(window->quitAction()->text(), "Quit");
 
+    // The test screen (800×600) is smaller than the content's 880×640: the window's minimum
+    // gives way to the screen, and the content scrolls rather than being squeezed.
+    const QSize available = window->screen()->availableGeometry().size();
+    EXPECT_LE(window->minimumWidth(), available.width());
+    EXPECT_LE(window->minimumHeight(), available.height());
     window->resize(200, 200);
-    EXPECT_GE(window->content()->width(), 880);
-    EXPECT_GE(window->content()->height(), 640);
+    EXPECT_LE(window->width(), available.width());
+    EXPECT_GE(window->content()->width(), window->content()->minimumSizeHint().width());
+    EXPECT_GE(window->content()->height(), window->content()->minimumSizeHint().height());
     window->resize(2000, 1500);
     EXPECT_EQ(window->size(), QSize(2000, 1500));
+    EXPECT_GE(window->content()->width(), 1900); // a large window is all content
 }
 
 TEST_F(VantrelAppTest, NewWindowHasItsOwnState) {
@@ -105,6 +115,102 @@ TEST_F(VantrelAppTest, OnlyUnknownDocumentsStillOpenOneEmptyWindow) {
     EXPECT_EQ(rejected, QStringList({"notes.txt"}));
     ASSERT_EQ(app.windows().size(), 1);
     EXPECT_EQ(status(app.windows().front()), "Ready");
+}
+
+// Title, unsaved mark, the question before output is lost, Save and Save As, recent files and
+// remembered options: what every desktop program does.
+TEST_F(VantrelAppTest, WindowKeepsTrackOfUnsavedOutputAsDesktopProgramsDo) {
+    app.start({});
+    AppWindow* window = app.windows().front();
+    ScriptedFileDialogs& dialogs = *scripted.front();
+    std::vector<AppWindow::Unsaved> answers;
+    int asked = 0;
+    window->setUnsavedQuestion([&](AppWindow&) {
+        ++asked;
+        const auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    EXPECT_EQ(window->windowTitle(), "Subrook[*]");
+    // Shortcuts reach the active window only.
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    writeFile(tmp / "film.srt", kCleanSrt);
+    dialogs.queueAnswer(tmp / "film.srt");
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(window->windowTitle(), "film.srt[*] — Subrook");
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(AppWindow::recentFiles().front(), toQString(tmp / "film.srt"));
+
+    QTest::mouseClick(&child<QPushButton>(window, "processButton"), Qt::LeftButton);
+    EXPECT_TRUE(window->isWindowModified());
+
+    // Cancel keeps the window and its output; Save asks where, writes, then closes.
+    answers = {AppWindow::Unsaved::cancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window->isVisible());
+
+    dialogs.queueAnswer(tmp / "film_corrected.srt");
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile(tmp / "film_corrected.srt"), window->content()->viewModel().outputText());
+    EXPECT_FALSE(window->isWindowModified());
+    // Ctrl+S again writes to the same file without asking.
+    const std::size_t calls = dialogs.calls().size();
+    QTest::mouseClick(&child<QPushButton>(window, "processButton"), Qt::LeftButton);
+    EXPECT_TRUE(window->isWindowModified());
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.calls().size(), calls);
+    EXPECT_FALSE(window->isWindowModified());
+    // Save As always asks.
+    dialogs.queueAnswer(tmp / "other.srt");
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(fs::exists(tmp / "other.srt"));
+
+    // Options chosen here are those of the next window.
+    window->content()->viewModel().setDciFormat(DCIFormat::scope);
+    window->content()->viewModel().setUseOffset(true);
+    window->newWindowAction()->trigger();
+    ASSERT_EQ(app.windows().size(), 2);
+    EXPECT_EQ(app.windows().back()->content()->viewModel().dciFormat(), DCIFormat::scope);
+    EXPECT_TRUE(app.windows().back()->content()->viewModel().useOffset());
+    app.windows().back()->content()->viewModel().setDciFormat(DCIFormat::none);
+    app.windows().back()->content()->viewModel().setUseOffset(false);
+
+    // Opening another file with unsaved output asks first; Discard lets it go.
+    QTest::mouseClick(&child<QPushButton>(window, "processButton"), Qt::LeftButton);
+    answers = {AppWindow::Unsaved::cancel, AppWindow::Unsaved::discard};
+    writeFile(tmp / "next.srt", kCleanSrt);
+    dialogs.queueAnswer(tmp / "next.srt");
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(window->windowTitle(), "film.srt[*] — Subrook");
+    EXPECT_EQ(dialogs.pendingAnswers(), 1u); // not even asked for a file
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(window->windowTitle(), "next.srt[*] — Subrook");
+    EXPECT_EQ(asked, 3);
+
+    // Open Recent lists both, newest first, and reopens a file.
+    window->recentMenu()->aboutToShow();
+    const QList<QAction*> recent = window->recentMenu()->actions();
+    ASSERT_GE(recent.size(), 2);
+    EXPECT_EQ(recent[0]->text(), "next.srt");
+    EXPECT_EQ(recent[1]->text(), "film.srt");
+    recent[1]->trigger();
+    EXPECT_EQ(window->windowTitle(), "film.srt[*] — Subrook");
+}
+
+TEST_F(VantrelAppTest, QuitStopsAtAWindowWhoseOutputTheUserKeeps) {
+    app.start({});
+    AppWindow* window = app.windows().front();
+    writeFile(tmp / "film.srt", kCleanSrt);
+    window->content()->openDocument(tmp / "film.srt");
+    QTest::mouseClick(&child<QPushButton>(window, "processButton"), Qt::LeftButton);
+    window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::cancel; });
+    window->quitAction()->trigger();
+    settle();
+    ASSERT_EQ(app.windows().size(), 1);
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 #include "app/about_view.h"
 #include "app/content_view.h"
+#include "app/cue_table.h"
 #include "app/elided_label.h"
 #include "app/fcpxml_extractor_view.h"
 #include "app/feedback.h"
 #include "app/preview_pane.h"
+#include "app/qc_report_panel.h"
 #include "app/segmented_control.h"
 #include "app/srt_corrector_view.h"
 #include "app/text_view.h"
-#include "app/warnings_view.h"
 #include "app_test_support.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QTableView>
 #include <QTest>
 
 namespace subrook::test {
@@ -80,10 +82,10 @@ TEST_F(ContentViewTest, TabChoiceAndSelectedTabFollowEachOther) {
     view->setSelectedTab(0);
     EXPECT_EQ(tabs.currentIndex(), 0);
     EXPECT_TRUE(view->correctorView()->isVisible());
-    EXPECT_EQ(view->extractorView(), nullptr);
+    EXPECT_FALSE(view->extractorView()->isVisible());
 }
 
-TEST_F(ContentViewTest, SwitchingTabsDiscardsTheExtractorButKeepsTheCorrector) {
+TEST_F(ContentViewTest, SwitchingTabsKeepsBothTabsWork) {
     writeFile(tmp / "film.srt", kCleanSrt);
     openSrt(tmp / "film.srt");
     ASSERT_EQ(inputText().toStdString(), kCleanSrt);
@@ -101,12 +103,14 @@ TEST_F(ContentViewTest, SwitchingTabsDiscardsTheExtractorButKeepsTheCorrector) {
     EXPECT_EQ(inputText().toStdString(), kCleanSrt);
     EXPECT_EQ(headerStatus(), "Loaded: film.srt");
 
+    // The extractor keeps its projects too: the user comes back to the list left there.
     view->setSelectedTab(1);
-    FCPXMLExtractorView* fresh = view->extractorView();
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_TRUE(fresh->viewModel().projects().empty());
-    EXPECT_EQ(child<QLabel>(fresh, "extractorStatus").text(), "No file loaded.");
-    EXPECT_FALSE(child<QPushButton>(fresh, "saveAllButton").isVisible());
+    FCPXMLExtractorView* again = view->extractorView();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->viewModel().projects().size(), 2u);
+    EXPECT_EQ(child<QLabel>(again, "extractorStatus").text(),
+              "Found 2 projects · 5 total captions");
+    EXPECT_TRUE(child<QPushButton>(again, "saveAllButton").isVisible());
 }
 
 TEST_F(ContentViewTest, LongStatusIsCutShortOnOneLine) {
@@ -125,7 +129,7 @@ TEST_F(ContentViewTest, LongStatusIsCutShortOnOneLine) {
 TEST_F(ContentViewTest, InputPaneDragHighlightsOnlyWhileHovering) {
     writeFile(tmp / "film.srt", kCleanSrt);
     PreviewPane* input = view->correctorView()->inputPane();
-    PreviewPane* output = view->correctorView()->outputPane();
+    QWidget* output = view->correctorView()->outputPane();
 
     EXPECT_TRUE(dragEnter(input, fileUrls({tmp / "film.srt"})));
     EXPECT_TRUE(view->isDroppingFile());
@@ -136,33 +140,57 @@ TEST_F(ContentViewTest, InputPaneDragHighlightsOnlyWhileHovering) {
 
     EXPECT_FALSE(dragEnter(output, fileUrls({tmp / "film.srt"})));
     EXPECT_FALSE(view->isDroppingFile());
-    EXPECT_FALSE(output->isHighlighted());
 
     EXPECT_TRUE(drop(input, fileUrls({tmp / "film.srt"})));
     EXPECT_FALSE(view->isDroppingFile());
 }
 
-TEST_F(ContentViewTest, WarningCountButtonPresentsTheReportSheet) {
+// The report stands beside the panes: the window stays usable while it is shown, and a click on
+// a finding shows its cue in both panes.
+TEST_F(ContentViewTest, ReportBesideThePanesLeadsToTheCue) {
     openSrt(testData("three_warnings.srt"));
     QTest::mouseClick(&child<QPushButton>(view.get(), "processButton"), Qt::LeftButton);
     auto& count = child<QPushButton>(view.get(), "warningCountButton");
     ASSERT_TRUE(count.isVisible());
+    EXPECT_EQ(count.text(), "3 warnings");
+    EXPECT_EQ(view->viewModel().statusMessage(), "4 entries · 3 warning(s)");
 
     QTest::mouseClick(&count, Qt::LeftButton);
     EXPECT_TRUE(view->showWarnings());
-    QPointer<WarningsView> sheet = view->warningsSheet();
-    ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(sheet->model()->rowCount(), 3);
+    SRTCorrectorView* corrector = view->correctorView();
+    QCReportPanel* report = corrector->reportPanel();
+    ASSERT_TRUE(report->isVisible());
+    EXPECT_EQ(report->window(), view->window()); // part of the window, not a sheet over it
+    EXPECT_TRUE(corrector->outputPane()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTableView* rows = report->table();
+    ASSERT_EQ(rows->model()->rowCount(), 3);
+    // The third finding concerns cue 4 ("D", too short).
+    EXPECT_EQ(rows->model()->index(2, 0).data().toString(), "#4");
 
-    QTest::mouseClick(&child<QPushButton>(sheet.data(), "warningsCloseButton"), Qt::LeftButton);
-    settle();
+    const QRect third = rows->visualRect(rows->model()->index(2, 2));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(corrector->outputPane()->currentCue(), 3);
+    TextView* input = corrector->inputPane()->editor();
+    ASSERT_GE(input->highlightedLine(), 0);
+    EXPECT_EQ(input->displayedLine(input->highlightedLine()), "4");
+    EXPECT_EQ(input->displayedLine(input->highlightedLine() + 2), "D");
+
+    // Keyboard: Up moves to the finding before, and its cue follows.
+    QTest::keyClick(rows, Qt::Key_Up);
+    EXPECT_EQ(corrector->outputPane()->currentCue(), 2);
+
+    // Clicking the count again hides it, as does its own Hide button.
+    QTest::mouseClick(&count, Qt::LeftButton);
     EXPECT_FALSE(view->showWarnings());
-    EXPECT_TRUE(sheet.isNull());
+    EXPECT_FALSE(report->isVisible());
+    QTest::mouseClick(&count, Qt::LeftButton);
+    QTest::mouseClick(&child<QPushButton>(report, "hideReportButton"), Qt::LeftButton);
+    EXPECT_FALSE(view->showWarnings());
+    EXPECT_FALSE(report->isVisible());
 }
 
-TEST_F(ContentViewTest, AboutSheetClosesWithCtrlEscapeButNotEscapeAlone) {
+TEST_F(ContentViewTest, AboutSheetClosesWithEscapeAndCtrlEscape) {
     QTest::mouseClick(&child<QPushButton>(view.get(), "aboutButton"), Qt::LeftButton);
     EXPECT_TRUE(view->showAbout());
     QPointer<AboutView> about = view->aboutSheet();
@@ -183,10 +211,14 @@ TEST_F(ContentViewTest, AboutSheetClosesWithCtrlEscapeButNotEscapeAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(about.data()));
     QTest::keyClick(about.data(), Qt::Key_Escape);
     settle();
-    ASSERT_TRUE(about);
-    EXPECT_TRUE(about->isVisible());
-    EXPECT_TRUE(view->showAbout());
+    EXPECT_FALSE(view->showAbout());
+    EXPECT_TRUE(about.isNull());
 
+    QTest::mouseClick(&child<QPushButton>(view.get(), "aboutButton"), Qt::LeftButton);
+    about = view->aboutSheet();
+    ASSERT_TRUE(about);
+    about->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about.data()));
     QTest::keyClick(about.data(), Qt::Key_Escape, Qt::ControlModifier);
     settle();
     EXPECT_FALSE(view->showAbout());

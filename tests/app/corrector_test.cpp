@@ -1,3 +1,4 @@
+#include "app/cue_table.h"
 #include "app/dci_info_button.h"
 #include "app/preview_pane.h"
 #include "app/srt_corrector_view.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <optional>
 #include <vector>
@@ -95,16 +97,17 @@ TEST_F(CorrectorTest, InitialControlsShowTheWorkflowDefaults) {
 
     EXPECT_EQ(view->inputPane()->titleLabel()->text(), "Input  (drag SRT here)");
     EXPECT_EQ(view->outputPane()->titleLabel()->text(), "Output");
-    for (PreviewPane* pane : {view->inputPane(), view->outputPane()}) {
-        TextView* text = pane->editor();
-        EXPECT_TRUE(text->text().isEmpty());
-        EXPECT_EQ(text->placeholderText(), "(empty)");
-        EXPECT_EQ(text->palette().color(QPalette::PlaceholderText),
-                  pane->titleLabel()->property("textColor").value<QColor>());
-        EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
-        EXPECT_EQ(text->font().pointSizeF(), 11);
-    }
-    // The two panes share the width equally.
+    TextView* text = view->inputPane()->editor();
+    EXPECT_TRUE(text->text().isEmpty());
+    EXPECT_EQ(text->placeholderText(), "(empty)");
+    EXPECT_EQ(text->palette().color(QPalette::PlaceholderText),
+              view->inputPane()->titleLabel()->property("textColor").value<QColor>());
+    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+    EXPECT_EQ(text->font().pointSizeF(), 11);
+    EXPECT_EQ(view->outputPane()->model()->rowCount(), 0);
+    EXPECT_TRUE(QFontInfo(view->outputPane()->table()->font()).fixedPitch());
+    // The two panes share the width equally while the report is hidden.
+    EXPECT_FALSE(view->isReportVisible());
     EXPECT_LE(std::abs(view->inputPane()->width() - view->outputPane()->width()), 1);
 }
 
@@ -244,7 +247,7 @@ TEST_F(CorrectorTest, ProcessNeedsInputAndSaveNeedsOutput) {
     EXPECT_TRUE(get("processButton").isEnabled());
     EXPECT_FALSE(get("saveOutputButton").isEnabled());
     click("processButton");
-    EXPECT_EQ(paneText(view->outputPane()).toStdString(), vm.outputText());
+    EXPECT_EQ(view->outputPane()->model()->rowCount(), static_cast<int>(vm.outputCues().size()));
     EXPECT_TRUE(get("saveOutputButton").isEnabled());
 
     dialogs.queueAnswer(tmp / "out.srt");
@@ -327,9 +330,11 @@ TEST_P(CorrectorDropTest, DropLoadsOnlyTheFirstSrtFileOnTheInputPane) {
         writeFile(tmp / file, std::string(kCleanSrt) + "\n" + file + "\n");
         urls.append(QUrl::fromLocalFile(toQString(tmp / file)));
     }
-    PreviewPane* target = c.onOutputPane ? view->outputPane() : view->inputPane();
+    QWidget* target = c.onOutputPane ? static_cast<QWidget*>(view->outputPane())
+                                     : static_cast<QWidget*>(view->inputPane());
+    // A drop that will not load is refused while it is dragged, not taken and then ignored.
     const bool accepted = drop(target, urls);
-    EXPECT_EQ(accepted, !c.onOutputPane);
+    EXPECT_EQ(accepted, c.loaded != nullptr);
     // The load is queued: nothing has happened inside the drop event itself.
     EXPECT_TRUE(vm.inputText().empty());
     settle();

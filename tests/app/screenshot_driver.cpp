@@ -2,6 +2,7 @@
 // scripts/screenshots. Not a test: it asserts nothing, it only shows.
 
 #include "app/content_view.h"
+#include "app/cue_table.h"
 #include "app/dci_info_button.h"
 #include "app/fcpxml_extractor_view.h"
 #include "app/qt_convert.h"
@@ -12,8 +13,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <memory>
@@ -58,13 +63,19 @@ template <typename T> T& find(const QObject* root, const char* name) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Subrook"));
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    // --scaled: only the window after a run, for a picture at a large scale factor.
+    const bool scaledOnly = args.removeAll(QStringLiteral("--scaled")) > 0;
     if (args.size() != 3) {
-        QTextStream(stderr) << "usage: subrook_screenshots EXAMPLES_DIR OUTPUT_DIR\n";
+        QTextStream(stderr) << "usage: subrook_screenshots [--scaled] EXAMPLES_DIR OUTPUT_DIR\n";
         return 2;
     }
     const QDir examples(args[1]);
     const QDir out(args[2]);
+    // The pictures show the defaults, never the settings of whoever runs the script.
+    QTemporaryDir settings;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QDir().mkpath(out.path());
 
     std::vector<ScriptedFileDialogs*> dialogs;
@@ -76,12 +87,28 @@ int main(int argc, char** argv) {
     app.start({});
     AppWindow* window = app.windows().front();
     window->move(40, 30);
-    window->resize(1120, 780);
+    if (!scaledOnly) {
+        window->resize(1120, 780);
+    }
     if (!QTest::qWaitForWindowExposed(window)) {
         QTextStream(stderr) << "the window was never shown\n";
         return 1;
     }
     subrook::ContentView* content = window->content();
+    if (scaledOnly) {
+        // As large as the screen allows, as a user at this scale would have it.
+        window->setWindowState(Qt::WindowMaximized);
+        dialogs.front()->queueAnswer(subrook::toPath(
+            examples.filePath(QStringLiteral("malformed_legacy_windows-1252.srt"))));
+        QTest::mouseClick(&find<QPushButton>(content, "openSrtButton"), Qt::LeftButton);
+        QTest::mouseClick(&find<QPushButton>(content, "processButton"), Qt::LeftButton);
+        content->setShowWarnings(true);
+        const QString name = QStringLiteral("8-scale-%1.png").arg(qgetenv("QT_SCALE_FACTOR"));
+        const bool ok = saveScreen(*window, out.filePath(name));
+        window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::discard; });
+        window->close();
+        return ok ? 0 : 1;
+    }
     bool ok = saveScreen(*window, out.filePath(QStringLiteral("0-new-window.png")));
 
     // Correct SRT: open the legacy example, reflow for DCI Flat, run.
@@ -94,7 +121,35 @@ int main(int argc, char** argv) {
 
     QTest::mouseClick(&find<QPushButton>(content, "warningCountButton"), Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("2-qc-report.png")));
+
+    // The cue the reflow cut: its full text back in the editor, rewritten by hand.
+    subrook::CueTablePane* output = content->correctorView()->outputPane();
+    for (int row = 0; row < output->model()->rowCount(); ++row) {
+        if (content->viewModel().originalLinesOfCut(static_cast<std::size_t>(row)) != nullptr) {
+            content->correctorView()->showCue(row);
+            break;
+        }
+    }
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("6-cut-cue.png")));
+    QTest::mouseClick(&find<QPushButton>(content, "restoreFullTextButton"), Qt::LeftButton);
+    if (auto* editor = output->table()->findChild<QPlainTextEdit*>()) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        // Typed keys are ASCII only in Qt Test; the accented letters go in as a paste would.
+        editor->insertPlainText(QStringLiteral("Écoute et regarde : il n'a jamais vu"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        editor->insertPlainText(QStringLiteral("la mer, ni les forêts du Nord."));
+        ok &= saveScreen(*window, out.filePath(QStringLiteral("7-editing-cue.png")));
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    }
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("7-edited-cue.png")));
     content->setShowWarnings(false);
+
+    // A file that went missing since it was listed.
+    window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::discard; });
+    content->viewModel().handleDrop(
+        subrook::toPath(examples.filePath(QStringLiteral("moved-away.srt"))));
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("9-error-bar.png")));
+    content->viewModel().clearError();
 
     auto& info = find<subrook::DCIInfoButton>(content, "dciInfoButton");
     QTest::mouseClick(&info, Qt::LeftButton);
@@ -113,6 +168,7 @@ int main(int argc, char** argv) {
                       Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("5-extract-fcpxml.png")));
 
+    window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::discard; });
     window->close();
     return ok ? 0 : 1;
 }

@@ -265,19 +265,19 @@ INSTANTIATE_TEST_SUITE_P(
     Hostile, UnusableSrtFile,
     ::testing::Values(
         UnusableSrt{"empty", [] { return std::string(); }, "No input."},
-        // No reading of random bytes is plausible text: the language is asked for.
+        // Random bytes hold NULs, which no text has: not a text file, whatever the language.
         UnusableSrt{"random_binary", [] { return randomBytes(64 * 1024, 7); },
-                    "Encoding unknown — select source language and retry."},
-        UnusableSrt{"nul_bytes", [] { return std::string(4096, '\0'); }, "No subtitles found."},
+                    "Error reading file."},
+        UnusableSrt{"nul_bytes", [] { return std::string(4096, '\0'); }, "Error reading file."},
         // A UTF-16 file cut in the middle of a code unit is not UTF-16; its single-byte reading
-        // holds NULs between the digits, which no text has.
+        // holds NULs between the digits, which no text has, and no language choice would help.
         UnusableSrt{"truncated_utf16",
                     [] {
                         std::string bytes = utf16le(
                             "1\n00:00:01,000 --> 00:00:03,000\nHello\n\n2\n00:00:04,000 --> ");
                         return bytes.substr(0, bytes.size() - 1);
                     },
-                    "Encoding unknown — select source language and retry."}),
+                    "Error reading file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A UTF-8 file cut in the middle of a character is still read as UTF-8: every cue is kept, the

@@ -188,49 +188,68 @@ TEST(SRTViewModel, ReaderWarningsLeadTheReport) {
     EXPECT_EQ(vm.statusMessage(), "2 entries \u00B7 3 warning(s)");
 }
 
-TEST(SRTViewModel, OutputAndWarningsStayUntilTheNextSuccessfulRun) {
+// Output and warnings belong to the file they were made from: once another file is loaded (or
+// fails to load) they are gone, so Save can never write one file's cues under another's name.
+TEST(SRTViewModel, LoadingAnotherFileDropsTheOutputAndItsWarnings) {
     TempDir dir;
     writeFile(dir / "empty.srt", "");
+    writeFile(dir / "image.srt", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     ScriptedFileDialogs dialogs;
     SRTViewModel vm(dialogs);
 
     vm.process();
     EXPECT_EQ(vm.statusMessage(), "No input.");
 
-    vm.handleDrop(kData / "zero_duration.srt");
-    vm.process();
-    const std::string output = vm.outputText();
-    ASSERT_EQ(vm.warnings().size(), 1u);
-    const Uuid warningId = vm.warnings()[0].id();
-    EXPECT_EQ(vm.warnings()[0].index(), 7);
-    EXPECT_EQ(vm.warnings()[0].message(), "Zero/negative duration — set to 1 s");
-
-    auto expectFirstRunKept = [&] {
-        EXPECT_EQ(vm.outputText(), output);
-        ASSERT_EQ(vm.warnings().size(), 1u);
-        EXPECT_EQ(vm.warnings()[0].id(), warningId);
+    struct Case {
+        fs::path file;
+        const char* status;
+        std::string error;
     };
+    const Case cases[] = {
+        {kData / "no_cues.srt", "Loaded: no_cues.srt", "“no_cues.srt” contains no subtitles."},
+        {dir / "empty.srt", "Loaded: empty.srt", "“empty.srt” is empty."},
+        {dir / "image.srt", "Error reading file.",
+         "Could not open “image.srt”: it is not a text file."},
+        {dir / "missing.srt", "Error reading file.",
+         "Could not open “missing.srt”: the file does not exist."},
+        {dir.path(), "Error reading file.",
+         "Could not open “" + dir.path().filename().string() + "”: it is a folder, not a file."},
+        {kData / "Episode 01.srt", "Loaded: Episode 01.srt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        vm.handleDrop(kData / "zero_duration.srt");
+        vm.process();
+        ASSERT_EQ(vm.warnings().size(), 1u);
+        ASSERT_TRUE(vm.isOutputModified());
 
-    vm.handleDrop(kData / "no_cues.srt");
-    EXPECT_EQ(vm.statusMessage(), "Loaded: no_cues.srt");
-    expectFirstRunKept();
-    vm.process();
-    EXPECT_EQ(vm.statusMessage(), "No subtitles found.");
-    expectFirstRunKept();
-
-    vm.handleDrop(dir / "empty.srt");
-    EXPECT_EQ(vm.statusMessage(), "Loaded: empty.srt");
-    vm.process();
-    EXPECT_EQ(vm.statusMessage(), "No input.");
-    expectFirstRunKept();
-
+        vm.handleDrop(c.file);
+        EXPECT_EQ(vm.statusMessage(), c.status);
+        EXPECT_EQ(vm.errorMessage(), c.error);
+        EXPECT_EQ(vm.outputText(), "");
+        EXPECT_TRUE(vm.outputCues().empty());
+        EXPECT_TRUE(vm.warnings().empty());
+        EXPECT_TRUE(vm.report().empty());
+        EXPECT_FALSE(vm.isOutputModified());
+        if (c.error.starts_with("Could not open")) {
+            EXPECT_EQ(vm.inputText(), ""); // the previous file's text is not processed again
+        }
+        dialogs.queueAnswer(dir / "out.srt");
+        vm.saveFile();
+        EXPECT_EQ(vm.statusMessage(), "Nothing to save.");
+        EXPECT_FALSE(fs::exists(dir / "out.srt"));
+        EXPECT_EQ(dialogs.pendingAnswers(), 1u);
+        vm.openFile(); // takes the unused answer (a missing file)
+        ASSERT_EQ(dialogs.pendingAnswers(), 0u);
+    }
     vm.handleDrop(kData / "Episode 01.srt");
     vm.process();
     EXPECT_EQ(vm.outputText(), kEpisodeOutput);
     EXPECT_TRUE(vm.warnings().empty());
+    EXPECT_EQ(vm.errorMessage(), "");
 }
 
-TEST(SRTViewModel, UnreadableFileIsRememberedButKeepsTheText) {
+TEST(SRTViewModel, UnreadableFileIsRememberedForTheRetry) {
     TempDir dir;
     ScriptedFileDialogs dialogs;
     SRTViewModel vm(dialogs);
@@ -241,7 +260,7 @@ TEST(SRTViewModel, UnreadableFileIsRememberedButKeepsTheText) {
         vm.handleDrop(bad);
         EXPECT_EQ(vm.statusMessage(), "Error reading file.");
         EXPECT_EQ(vm.inputURL(), bad);
-        EXPECT_EQ(vm.inputText(), readFile(kData / "Episode 01.srt"));
+        EXPECT_EQ(vm.inputText(), "");
         EXPECT_FALSE(vm.needsEncodingHint());
     }
 }
@@ -284,7 +303,7 @@ TEST(SRTViewModel, EncodingHintFlow) {
     EXPECT_TRUE(vm.needsEncodingHint());
     EXPECT_EQ(vm.statusMessage(), "Encoding unknown — select source language and retry.");
     EXPECT_EQ(vm.inputURL(), fs::path("/films/second.legacy"));
-    EXPECT_EQ(vm.inputText(), "auto:/films/first.srt"); // the first file's text stays
+    EXPECT_EQ(vm.inputText(), ""); // the first file's text is not shown under the second name
 
     struct Step {
         LanguageGroup::Case language;
@@ -295,10 +314,8 @@ TEST(SRTViewModel, EncodingHintFlow) {
     };
     using enum SRTViewModel::Outcome;
     const Step steps[] = {
-        {LanguageGroup::greek, "Still failed — try a different language.", true,
-         "auto:/films/first.srt", readFailed},
-        {LanguageGroup::arabic, "Still failed — try a different language.", true,
-         "auto:/films/first.srt", readFailed},
+        {LanguageGroup::greek, "Still failed — try a different language.", true, "", readFailed},
+        {LanguageGroup::arabic, "Still failed — try a different language.", true, "", readFailed},
         {LanguageGroup::korean,
          "⚠️ Could not match encoding for Korean — loaded with ISO Latin-1 fallback. Text "
          "may "
@@ -636,20 +653,21 @@ TEST(SRTViewModel, NotifiesEachRealChangeOnce) {
                                        Field::statusMessage}));
     log.fields.clear();
     vm.process();
-    EXPECT_EQ(log.fields, (std::vector{Field::outputText, Field::statusMessage}));
+    EXPECT_EQ(log.fields,
+              (std::vector{Field::outputText, Field::outputModified, Field::statusMessage}));
 
-    // The same file and the same run again: only the status line moves, the big panes stay.
+    // The same file again: its text is unchanged, the output of the run before goes.
     log.fields.clear();
     vm.handleDrop(kData / "Episode 01.srt");
-    vm.process();
-    EXPECT_EQ(log.fields, (std::vector{Field::statusMessage, Field::statusMessage}));
+    EXPECT_EQ(log.fields,
+              (std::vector{Field::outputText, Field::outputModified, Field::statusMessage}));
 
     // Warnings are new objects on every run, so a run that has some always reports them.
     vm.handleDrop(kData / "zero_duration.srt");
     vm.process();
     log.fields.clear();
     vm.process();
-    EXPECT_EQ(log.fields, std::vector{Field::warnings});
+    EXPECT_EQ(log.fields, (std::vector{Field::outputText, Field::warnings}));
 
     subscription.reset();
     log.fields.clear();
