@@ -12,8 +12,7 @@ RELEASE_TEST_DIR   ?= build-release-tests
 PACKAGE_DIR        ?= $(RELEASE_DIR)
 
 .PHONY: all deps build release run test test-release bench clean fuzz fuzz-build fuzz-smoke \
-  sanitize package \
-  format format-check
+  sanitize package format format-check
 
 all: build
 

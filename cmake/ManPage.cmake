@@ -24,6 +24,9 @@ foreach(command correct extract)
   endif()
   # The examples and the exit status close every help text; the page has them once.
   string(REGEX REPLACE "\nExamples:.*" "" help "${help}")
+  # The help counts the cores of the machine it runs on ("one per core, 2 here"); the page is
+  # read on other machines.
+  string(REGEX REPLACE ", [0-9]+ here\\)" ")" help "${help}")
   string(STRIP "${help}" help)
   roff_escape(help "${help}")
   string(APPEND sections ".SS ${command}\n.nf\n${help}\n.fi\n")

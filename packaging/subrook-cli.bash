@@ -65,15 +65,27 @@ _subrook_cli() {
         return
         ;;
     --profile)
-        # A built-in profile or a profile file.
-        mapfile -t COMPREPLY < <(compgen -W "standard dcp streaming" -- "$cur")
+        # A built-in profile, one of the user's own (by its file's stem, from the folder the
+        # program reads them from), or a profile file.
+        local profiles="standard dcp streaming" folder file
+        if [[ ${XDG_CONFIG_HOME:-} == /* ]]; then
+            folder="$XDG_CONFIG_HOME/subrook/profiles"
+        elif [[ ${HOME:-} == /* ]]; then
+            folder="$HOME/.config/subrook/profiles"
+        fi
+        if [[ -n ${folder:-} && -d $folder ]]; then
+            for file in "$folder"/*.json; do
+                [[ -f $file ]] && profiles+=" $(basename "$file" .json)"
+            done
+        fi
+        mapfile -t COMPREPLY < <(compgen -W "$profiles" -- "$cur")
         _subrook_cli_files '*.json' "$cur"
         return
         ;;
     --report | --qc-csv | -o | --output)
         # A file to write ("-": standard output).
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-        [[ $prev != --qc-csv && "-" == "$cur"* ]] && COMPREPLY+=("-")
+        [[ "-" == "$cur"* ]] && COMPREPLY+=("-")
         compopt -o filenames 2>/dev/null
         return
         ;;
@@ -82,7 +94,7 @@ _subrook_cli() {
         compopt -o filenames 2>/dev/null
         return
         ;;
-    -j)
+    -j | --jobs)
         local cores
         cores="$(nproc 2>/dev/null || echo 4)"
         mapfile -t COMPREPLY < <(compgen -W "$(seq 1 "$cores")" -- "$cur")
@@ -96,11 +108,11 @@ _subrook_cli() {
     local options
     case "$command" in
     correct)
-        options="-h --help -o --output --no-clean --offset --fps --dci --language --encoding
-            --profile --report --qc-csv -r -j"
+        options="-h --help -o --output -d --dir --no-clean --offset --fps --dci --language
+            --encoding --profile --report --qc-csv -r --recursive -j --jobs"
         ;;
     extract)
-        options="-h --help -d --dir --list --report -r -j -o"
+        options="-h --help -d --dir --list --report -r --recursive -j --jobs"
         ;;
     *)
         if [[ $cur == -* ]]; then

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The bash completion of subrook-cli, driven as bash drives it: COMP_LINE and COMP_POINT set to
 # a line typed so far, the completion function called, COMPREPLY compared with what must be
-# offered.   completion_test.sh COMPLETION_FILE
+# offered. With the program, every option its subcommands' help lists must be offered too.
+#   completion_test.sh COMPLETION_FILE [SUBROOK_CLI]
 set -uo pipefail
 # shellcheck source=/dev/null
 source "$1"
+cli="${2:-}"
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+config="$(mktemp -d)"
+trap 'rm -rf "$work" "$config"' EXIT
 cd "$work" || exit 1
 mkdir -p Season1 Cut.fcpxmld
 touch Film.srt Trailer.SRT notes.txt Cut.fcpxml loud.json
@@ -56,6 +59,10 @@ expect "subrook-cli correct --language chin" chineseS chineseT
 offers "subrook-cli correct --language " cyrillic central greek turkish hebrew arabic baltic \
     japanese korean chineseS chineseT western thai vietnamese
 expect "subrook-cli correct --profile " standard dcp streaming loud.json Season1 Cut.fcpxmld
+# The user's own profiles, by name, from the folder the program reads them from.
+mkdir -p "$config/subrook/profiles"
+touch "$config/subrook/profiles/festival.json"
+XDG_CONFIG_HOME="$config" expect "subrook-cli correct --profile fe" festival
 expect "subrook-cli correct --profile s" standard streaming
 offers "subrook-cli correct --encoding win" windows-1250 windows-1251 windows-1252
 # Frame-rate pairs: the source first, then (after the colon bash splits at) the target alone.
@@ -66,6 +73,7 @@ expect "subrook-cli correct --fps 25:" 23.976 24 25 29.97 30 48 50 59.94 60
 expect "subrook-cli correct --no" --no-clean
 offers "subrook-cli correct Film.srt -" -o --dci --fps --language --encoding --profile --report \
     --qc-csv -r -j --offset
+offers "subrook-cli correct -j " 1
 expect "subrook-cli extract --l" --list
 expect "subrook-cli extract --d" --dir
 expect "subrook-cli correct --l" --language
@@ -74,7 +82,18 @@ expect "subrook-cli correct " Film.srt Trailer.SRT Season1 Cut.fcpxmld
 expect "subrook-cli extract " Cut.fcpxml Cut.fcpxmld Season1
 expect "subrook-cli extract Cut.fcpxml -d " Season1 Cut.fcpxmld
 expect "subrook-cli correct Film.srt --report -" -
+expect "subrook-cli correct Film.srt --qc-csv -" -
 expect "subrook-cli correct Film.srt --offset " 
+
+# The completion keeps up with the program: every option of each subcommand's help is offered.
+if [[ -n $cli ]]; then
+    for command in correct extract; do
+        mapfile -t listed < <("$cli" "$command" --help |
+            grep -oE '^ +(-[A-Za-z],)?--[a-z][a-z-]*' | tr ',' '\n' | tr -d ' ')
+        [[ ${#listed[@]} -gt 3 ]] || { echo "FAIL: no options read from $command --help"; exit 1; }
+        offers "subrook-cli $command -" "${listed[@]}"
+    done
+fi
 
 [[ $failures -eq 0 ]] || exit 1
 echo "ok"
