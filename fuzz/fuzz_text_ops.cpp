@@ -4,8 +4,8 @@
 //  - cleanLine: valid UTF-8 out, no character below U+0020, no two spaces in a row, no blank
 //    (Zs or TAB) at either end. A line with no markup ("<", an optional "/", a letter), no entity,
 //    brace, escape or placeholder keeps every "<" and ">": they are dialogue.
-//  - cleanLines: no line left empty or holding a "\N" escape; as many lines as the "\N"
-//    pieces that clean to something.
+//  - cleanLines: no line left empty or holding a "\N" escape; its lines joined by a space are
+//    what cleanLine makes of the line.
 //  - balanceTags: adds exactly one "</i>" at the end when closing tags are fewer, else exactly one
 //    "<i>" in front when opening tags are fewer, else returns the line unchanged.
 //  - visLen: never more than the scalars left after removing "<i>" and "</i>"; never more for a
@@ -110,25 +110,17 @@ void checkDialogueBrackets(const std::string& line) {
 }
 
 void checkCleanLines(const std::vector<std::string>& lines) {
-    std::size_t pieces = 0;
     for (const auto& line : lines) {
-        std::size_t start = 0;
-        for (std::size_t escape = line.find("\\N");; escape = line.find("\\N", start)) {
-            const std::string piece = line.substr(
-                start, escape == std::string::npos ? std::string::npos : escape - start);
-            pieces += SRTProcessor::cleanLine(piece).empty() ? 0 : 1;
-            if (escape == std::string::npos) {
-                break;
-            }
-            start = escape + 2;
+        std::vector<std::string> cleaned{line};
+        cleaning::cleanLines(cleaned);
+        std::string joined;
+        for (const auto& piece : cleaned) {
+            check(!piece.empty() && piece.find("\\N") == std::string::npos,
+                  "cleanLines leaves no empty line and no escape", line);
+            joined += (joined.empty() ? "" : " ") + piece;
         }
-    }
-    std::vector<std::string> cleaned = lines;
-    cleaning::cleanLines(cleaned);
-    check(cleaned.size() == pieces, "cleanLines gives one line per piece with text");
-    for (const auto& line : cleaned) {
-        check(!line.empty() && line.find("\\N") == std::string::npos,
-              "cleanLines leaves no empty line and no escape", line);
+        check(joined == SRTProcessor::cleanLine(line),
+              "cleanLines gives the pieces that cleanLine joins by a space", line);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace subrook {
@@ -157,7 +158,7 @@ void stripTags(std::string& s) {
 }
 
 // The line-break escapes that converters from styled formats leave in SRT text: "\\N" is a line
-// break, "\\h" a hard space. Within one line both become a space.
+// break, "\\h" a hard space.
 constexpr std::string_view kBreakEscape = "\\N";
 constexpr std::string_view kSpaceEscape = "\\h";
 
@@ -212,25 +213,12 @@ bool isClean(std::string_view line) {
     return trimWhitespace(line).size() == line.size();
 }
 
-} // namespace
-
-void cleanInPlace(std::string& line) {
-    if (isClean(line))
-        return;
-    if (line.find(kBreakEscape) != npos) {
-        // The pieces are cleaned as the lines they stand for, then joined by a space.
-        std::vector<std::string> pieces{std::move(line)};
-        cleanLines(pieces);
-        line.clear();
-        for (const std::string& piece : pieces) {
-            if (!line.empty())
-                line.push_back(' ');
-            line.append(piece);
-        }
-        return;
-    }
-    if (line.find(kSpaceEscape) != npos)
-        replaceAll(line, kSpaceEscape, " ");
+// Every step on the whole line, and the escapes last, once markup and controls are gone, so that
+// none is left that their removal brought together ("\\{x}N"): "\\h" becomes a space, and at each
+// "\\N" the line is cut into `pieces`, each collapsed and trimmed as a line of its own (some may
+// end up empty). Without a "\\N", `pieces` is left empty and `line` holds the result.
+void cleanPieces(std::string& line, std::vector<std::string>& pieces) {
+    pieces.clear();
     if (line.find('&') != npos) {
         for (const Entity& entity : kEntities)
             replaceAll(line, entity.text, entity.replacement);
@@ -247,20 +235,65 @@ void cleanInPlace(std::string& line) {
         replaceAll(line, kClosePlaceholder, italic::kClose);
     }
     dropControlsAndCollapseSpaces(line);
+    if (line.find('\\') != npos) {
+        replaceAll(line, kSpaceEscape, " ");
+        if (line.find(kBreakEscape) != npos) {
+            std::size_t start = 0;
+            for (std::size_t escape = line.find(kBreakEscape);;
+                 escape = line.find(kBreakEscape, start)) {
+                std::string piece = line.substr(start, escape == npos ? npos : escape - start);
+                dropControlsAndCollapseSpaces(piece);
+                trimInPlace(piece);
+                pieces.push_back(std::move(piece));
+                if (escape == npos)
+                    break;
+                start = escape + kBreakEscape.size();
+            }
+            return;
+        }
+        dropControlsAndCollapseSpaces(line); // the spaces of "\\h"
+    }
     trimInPlace(line);
 }
 
-void cleanLines(std::vector<std::string>& lines) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::size_t escape = lines[i].find(kBreakEscape);
-        if (escape == npos)
+} // namespace
+
+void cleanInPlace(std::string& line) {
+    if (isClean(line))
+        return;
+    std::vector<std::string> pieces;
+    cleanPieces(line, pieces);
+    if (pieces.empty())
+        return;
+    // A line cannot hold a break: the pieces are joined by a space.
+    line.clear();
+    for (const std::string& piece : pieces) {
+        if (piece.empty())
             continue;
-        std::string rest = lines[i].substr(escape + kBreakEscape.size());
-        lines[i].resize(escape);
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
+        if (!line.empty())
+            line.push_back(' ');
+        line.append(piece);
     }
-    for (std::string& line : lines)
-        cleanInPlace(line);
+}
+
+void cleanLines(std::vector<std::string>& lines) {
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < lines.size();) {
+        if (isClean(lines[i])) {
+            ++i;
+            continue;
+        }
+        cleanPieces(lines[i], pieces);
+        if (pieces.empty()) {
+            ++i;
+            continue;
+        }
+        const auto at = lines.begin() + static_cast<std::ptrdiff_t>(i);
+        *at = std::move(pieces.front());
+        lines.insert(at + 1, std::make_move_iterator(pieces.begin() + 1),
+                     std::make_move_iterator(pieces.end()));
+        i += pieces.size();
+    }
     std::erase_if(lines, [](const std::string& line) { return line.empty(); });
 }
 

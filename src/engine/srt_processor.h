@@ -50,11 +50,11 @@ struct SRTProcessor {
     /// (after the reflow). A profile's characters per line replace the DCI format's.
     static Result process(std::vector<Subtitle> raw, const ProcessingOptions& options);
 
-    /// Turns the "\\h" escape into a space, decodes the fixed entities, removes brace blocks and
-    /// every tag ("<", an optional "/", a letter, up to ">") but <i>/</i> (normalised to lower
-    /// case), drops control characters, collapses double spaces and trims. "<" and ">" that are
-    /// not markup stay. A "\\N" escape is a line break: the pieces are cleaned as lines and joined
-    /// by a space (the pipeline splits the cue's lines there instead).
+    /// Decodes the fixed entities, removes brace blocks and every tag ("<", an optional "/", a
+    /// letter, up to ">") but <i>/</i> (normalised to lower case), drops control characters,
+    /// turns the "\\h" escape into a space, collapses double spaces and trims. "<" and ">" that
+    /// are not markup stay. A "\\N" escape is a line break: the trimmed pieces are joined by a
+    /// space (the correction splits the cue's lines there instead).
     static std::string cleanLine(std::string_view line);
     /// Adds one missing "<i>" in front or "</i>" at the end when the counts differ.
     static std::string balanceTags(std::string_view line);

@@ -89,7 +89,10 @@ TEST(CleanLinesTest, EscapedLineBreaksSplitLines) {
     };
     const Case cases[] = {
         {{"{\\an8}Top\\NBottom", "<i>x\\N\\Ny</i>"}, {"Top", "Bottom", "<i>x", "y</i>"}},
-        {{"a<b\\N>c", "\\N"}, {"a<b", ">c"}},
+        // Markup and braces go first, even across an escape, and an escape their removal
+        // brings together is still one.
+        {{"a<b\\N>c", "\\N"}, {"ac"}},
+        {{"One\\{x}NTwo\\\x01h!"}, {"One", "Two !"}},
         {{"\\N\\N", " \\h "}, {}},
         {{"plain", "<b></b>", "two"}, {"plain", "two"}},
     };

@@ -86,14 +86,7 @@ std::size_t visLen(std::string_view line) {
 }
 
 std::string cleanLine(std::string_view line) {
-    // "\\N" stands for a line break: the pieces are cleaned as lines and joined by a space.
-    if (const std::size_t escape = line.find("\\N"); escape != std::string_view::npos) {
-        const std::string first = cleanLine(line.substr(0, escape));
-        const std::string rest = cleanLine(line.substr(escape + 2));
-        return first.empty() || rest.empty() ? first + rest : first + " " + rest;
-    }
     std::string s(line);
-    s = replaceLiteral(s, "\\h", " ");
     s = replaceLiteral(s, "&amp;", "&");
     s = replaceLiteral(s, "&lt;", "<");
     s = replaceLiteral(s, "&gt;", ">");
@@ -108,9 +101,24 @@ std::string cleanLine(std::string_view line) {
     s = replaceLiteral(s, "\u00A7O\u00A7", "<i>");
     s = replaceLiteral(s, "\u00A7C\u00A7", "</i>");
     s = substitute(s, "[\\x{0}-\\x{1F}]", "");
-    while (s.find("  ") != std::string::npos)
-        s = replaceLiteral(s, "  ", " ");
-    return std::string(trimWhitespace(s));
+    // The escapes last: "\\h" is a space, "\\N" a line break; the pieces between breaks are
+    // collapsed and trimmed as lines, and those left with text are joined by a space.
+    s = replaceLiteral(s, "\\h", " ");
+    std::string joined;
+    std::size_t start = 0;
+    for (std::size_t escape = s.find("\\N");; escape = s.find("\\N", start)) {
+        std::string piece =
+            s.substr(start, escape == std::string::npos ? std::string::npos : escape - start);
+        while (piece.find("  ") != std::string::npos)
+            piece = replaceLiteral(piece, "  ", " ");
+        const std::string_view trimmed = trimWhitespace(piece);
+        if (!trimmed.empty())
+            joined += (joined.empty() ? "" : " ") + std::string(trimmed);
+        if (escape == std::string::npos)
+            break;
+        start = escape + 2;
+    }
+    return joined;
 }
 
 std::string truncateWithEllipsis(std::string_view text, int maxCPL) {
