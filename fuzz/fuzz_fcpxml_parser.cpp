@@ -1,13 +1,14 @@
 // The FCPXML caption parser on mutated documents (run it with fuzz/fcpxml.dict).
 //
-// Properties: every project returned has cues numbered 1 … n, each with one or two lines that
-// are non-empty and carry no blank or line break at either end; the level is one of "library",
-// "event", "project" or nothing; the dropped-caption count is never negative. Entity expansion
-// and deep nesting are caught by libFuzzer's memory and time limits.
+// Properties: every project returned has cues numbered 1 … n in time order, each with one or two
+// lines that are non-empty and carry no blank or line break at either end; the level is one of
+// "library", "event", "project" or nothing; the dropped-caption count is never negative. Entity
+// expansion and deep nesting are caught by libFuzzer's memory and time limits.
 
 #include "fcpxml/fcpxml_parser.h"
 #include "fuzz_support.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Subtitle& cue = project.subtitles[i];
             check(cue.id == static_cast<std::int64_t>(i) + 1, "cues are numbered 1 … n",
                   project.name);
+            // A time that overflowed to NaN (inf − inf) sorts last.
+            const auto key = [](double t) { return std::isnan(t) ? INFINITY : t; };
+            check(i == 0 || key(project.subtitles[i - 1].startTime) <= key(cue.startTime),
+                  "cues are in time order", project.name);
             check(!cue.lines.empty() && cue.lines.size() <= 2, "a cue has one or two lines",
                   project.name);
             for (const auto& line : cue.lines) {

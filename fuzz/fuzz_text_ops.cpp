@@ -2,7 +2,10 @@
 //
 // Properties, for valid UTF-8 input (invalid input must only not crash):
 //  - cleanLine: valid UTF-8 out, no character below U+0020, no two spaces in a row, no blank
-//    (Zs or TAB) at either end.
+//    (Zs or TAB) at either end. A line with no markup ("<", an optional "/", a letter), no entity,
+//    brace, escape or placeholder keeps every "<" and ">": they are dialogue.
+//  - cleanLines: no line left empty or holding a "\N" escape; as many lines as the "\N"
+//    pieces that clean to something.
 //  - balanceTags: adds exactly one "</i>" at the end when closing tags are fewer, else exactly one
 //    "<i>" in front when opening tags are fewer, else returns the line unchanged.
 //  - visLen: never more than the scalars left after removing "<i>" and "</i>"; never more for a
@@ -11,13 +14,14 @@
 //    come back unchanged when their joined text fits, else as two lines that each fit.
 //  - truncateWithEllipsis: ends in "…" and fits maxCPL.
 
+#include "engine/line_cleaning.h"
 #include "engine/srt_processor.h"
 #include "fuzz_support.h"
 
+#include <cctype>
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unicode/uchar.h>
-
 #include <string>
+#include <unicode/uchar.h>
 #include <vector>
 
 using namespace subrook;
@@ -57,7 +61,9 @@ std::string withoutItalicTags(std::string_view text) {
     return out;
 }
 
-bool isBlank(char32_t c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
+bool isBlank(char32_t c) {
+    return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR;
+}
 
 void checkClean(const std::string& line) {
     const std::string cleaned = SRTProcessor::cleanLine(line);
@@ -75,6 +81,54 @@ void checkClean(const std::string& line) {
             fuzz::nextScalar(cleaned, pos, last);
         }
         check(!isBlank(first) && !isBlank(last), "cleanLine trims blanks", line);
+    }
+}
+
+bool hasMarkup(std::string_view line) {
+    for (std::size_t pos = line.find('<'); pos != std::string_view::npos;
+         pos = line.find('<', pos + 1)) {
+        std::size_t letter = pos + 1;
+        if (letter < line.size() && line[letter] == '/') {
+            ++letter;
+        }
+        if (letter < line.size() && std::isalpha(static_cast<unsigned char>(line[letter])) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void checkDialogueBrackets(const std::string& line) {
+    if (hasMarkup(line) || line.find_first_of("&{\\") != std::string::npos ||
+        line.find("\u00A7") != std::string::npos) {
+        return;
+    }
+    const std::string cleaned = SRTProcessor::cleanLine(line);
+    check(countOf(cleaned, "<") == countOf(line, "<") &&
+              countOf(cleaned, ">") == countOf(line, ">"),
+          "cleanLine keeps \"<\" and \">\" that are not markup", line);
+}
+
+void checkCleanLines(const std::vector<std::string>& lines) {
+    std::size_t pieces = 0;
+    for (const auto& line : lines) {
+        std::size_t start = 0;
+        for (std::size_t escape = line.find("\\N");; escape = line.find("\\N", start)) {
+            const std::string piece = line.substr(
+                start, escape == std::string::npos ? std::string::npos : escape - start);
+            pieces += SRTProcessor::cleanLine(piece).empty() ? 0 : 1;
+            if (escape == std::string::npos) {
+                break;
+            }
+            start = escape + 2;
+        }
+    }
+    std::vector<std::string> cleaned = lines;
+    cleaning::cleanLines(cleaned);
+    check(cleaned.size() == pieces, "cleanLines gives one line per piece with text");
+    for (const auto& line : cleaned) {
+        check(!line.empty() && line.find("\\N") == std::string::npos,
+              "cleanLines leaves no empty line and no escape", line);
     }
 }
 
@@ -143,16 +197,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)SRTProcessor::balanceTags(line);
             (void)SRTProcessor::visLen(line);
         }
+        std::vector<std::string> cleaned = lines;
+        cleaning::cleanLines(cleaned);
         (void)SRTProcessor::smartReflow(lines, maxCPL);
         (void)SRTProcessor::truncateWithEllipsis(extra, maxCPL);
         return 0;
     }
 
     checkClean(extra);
+    checkDialogueBrackets(extra);
+    checkCleanLines(lines);
     checkBalance(extra);
     checkVisLen(extra, lines.empty() ? std::string() : lines.front());
     for (const auto& line : lines) {
         checkClean(line);
+        checkDialogueBrackets(line);
         checkBalance(line);
     }
     checkReflow(lines, maxCPL);

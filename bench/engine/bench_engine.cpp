@@ -61,6 +61,20 @@ subrook::SRTProcessor::Result correct(std::vector<subrook::Subtitle> cues) {
                                           subrook::DCIFormat::flat);
 }
 
+// The same correction under each built-in profile, to compare their cost with Standard's.
+subrook::SRTProcessor::Result correct(std::vector<subrook::Subtitle> cues,
+                                      const subrook::QCProfile& profile) {
+    subrook::ProcessingOptions options;
+    options.fixSyntax = true;
+    options.useOffset = true;
+    options.timeOffset = kOffset;
+    options.sourceFPS = subrook::FrameRate::fps23976;
+    options.targetFPS = subrook::FrameRate::fps25;
+    options.dciFormat = subrook::DCIFormat::flat;
+    options.profile = profile;
+    return subrook::SRTProcessor::process(std::move(cues), options);
+}
+
 // Resets the peak to what is live now and returns that baseline.
 std::size_t startPeak() {
     const std::size_t live = g_live.load();
@@ -122,6 +136,29 @@ void BM_Correct(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCues));
 }
 BENCHMARK(BM_Correct)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: the index of the built-in profile (0 Standard, 1 DCP, 2 Streaming).
+void BM_CorrectWithProfile(benchmark::State& state) {
+    const subrook::QCProfile& profile =
+        subrook::QCProfile::builtIns().at(static_cast<std::size_t>(state.range(0)));
+    state.SetLabel(profile.name);
+    const std::vector<subrook::Subtitle> cues = subrook::SRTParser::parse(file());
+    std::size_t warnings = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<subrook::Subtitle> copy = cues;
+        state.ResumeTiming();
+        subrook::SRTProcessor::Result result = correct(std::move(copy), profile);
+        benchmark::DoNotOptimize(result.subtitles.data());
+        warnings = result.warnings.size();
+        state.PauseTiming();
+        result = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCues));
+    state.counters["warnings"] = static_cast<double>(warnings);
+}
+BENCHMARK(BM_CorrectWithProfile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Write(benchmark::State& state) {
     const subrook::SRTProcessor::Result result = correct(subrook::SRTParser::parse(file()));

@@ -1,10 +1,14 @@
 // The caption parser against a bare expat reader on the same generated 200 MB event export, run
-// side by side (interleaved repetitions), with the parser's peak resident memory.
+// side by side (interleaved repetitions), with the parser's peak resident memory; and what saving
+// every project's SRT file adds to the parse, as Save All writes them.
 
+#include "core/srt_writer.h"
 #include "expat_baseline.h"
 #include "export_generator.h"
 #include "fcpxml/fcpxml_parser.h"
 #include "memory_probe.h"
+#include "workflows/fcpxml_view_model.h"
+#include "workflows/safe_file_writer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -51,6 +56,16 @@ struct Measurements {
     std::int64_t cueBytes = 0;
 };
 std::map<std::string, Measurements> g_measured;
+
+// Wall-clock seconds of each step of a parse-and-save run: the writes wait for the disk.
+struct SaveSteps {
+    std::vector<double> parse;
+    std::vector<double> serialize;
+    std::vector<double> write;
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+};
+SaveSteps g_save;
 
 // CPU time of this thread: the two readers are compared on the work they do, not on what other
 // processes on the machine take from them in wall-clock time.
@@ -133,8 +148,72 @@ void BM_FCPXMLParser(benchmark::State& state) {
         static_cast<double>(measured.peakResident - measured.cueBytes) / kMB;
 }
 
+double wallSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Parse, then every project's SRT text, then the files written as Save All writes them (each
+// replaced atomically and flushed, the folder flushed once).
+void BM_ParseAndSaveAll(benchmark::State& state) {
+    const GeneratedExport& file = generated();
+    if (file.contents.bytes == 0) {
+        state.SkipWithError("cannot write the generated export");
+        return;
+    }
+    const fs::path folder =
+        fs::temp_directory_path() / ("subrook_bench_fcpxml_out_" + std::to_string(getpid()));
+    for (auto _ : state) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::create_directories(folder, ignored);
+        const double start = wallSeconds();
+        std::vector<FCPProject> projects;
+        {
+            FCPXMLParser parser;
+            projects = parser.parse(file.path);
+        }
+        const double parsed = wallSeconds();
+        std::vector<std::string> texts;
+        texts.reserve(projects.size());
+        for (const FCPProject& project : projects)
+            texts.push_back(subrook::SRTWriter::serialize(project.subtitles));
+        const double serialized = wallSeconds();
+        const std::vector<std::string> names = subrook::FCPXMLViewModel::saveAllFileNames(projects);
+        std::vector<fs::path> unsynced;
+        std::int64_t bytes = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (subrook::SafeFileWriter::write(folder / names[i], texts[i], &unsynced)) {
+                state.SkipWithError("cannot write an SRT file");
+                fs::remove_all(folder, ignored);
+                return;
+            }
+            bytes += static_cast<std::int64_t>(texts[i].size());
+        }
+        subrook::SafeFileWriter::syncFolders(unsynced);
+        const double written = wallSeconds();
+        g_save.parse.push_back(parsed - start);
+        g_save.serialize.push_back(serialized - parsed);
+        g_save.write.push_back(written - serialized);
+        g_save.files = static_cast<std::int64_t>(texts.size());
+        g_save.bytes = bytes;
+        // The parser's peak memory is measured in runs interleaved with these: hand what this
+        // run freed back to the system first.
+        state.PauseTiming();
+        projects = {};
+        texts = {};
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.contents.bytes));
+}
+
 BENCHMARK(BM_ExpatEmptyCallbacks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(8);
 BENCHMARK(BM_FCPXMLParser)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(8);
+BENCHMARK(BM_ParseAndSaveAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -167,7 +246,7 @@ void printSummary() {
         *std::min_element(baseline->second.seconds.begin(), baseline->second.seconds.end()) /
         *std::min_element(parser->second.seconds.begin(), parser->second.seconds.end());
     const double medianRatio = median(baseline->second.seconds) / median(parser->second.seconds);
-    std::printf("FCPXMLParser / expat     best %5.1f %%   median %5.1f %%   (target >= 80 %%)\n",
+    std::printf("FCPXMLParser / expat     best %5.1f %%   median %5.1f %%   (target >= 85 %%)\n",
                 100.0 * bestRatio, 100.0 * medianRatio);
     const Measurements& m = parser->second;
     std::printf("Peak resident during a parse %.1f MB (%.1f MB before it); cues kept %.1f MB; "
@@ -175,6 +254,17 @@ void printSummary() {
                 static_cast<double>(m.peakResident) / 1e6,
                 static_cast<double>(m.residentBefore) / 1e6, static_cast<double>(m.cueBytes) / 1e6,
                 static_cast<double>(m.peakResident - m.cueBytes) / 1e6);
+    if (!g_save.parse.empty()) {
+        const double parse = median(g_save.parse);
+        const double serialize = median(g_save.serialize);
+        const double write = median(g_save.write);
+        std::printf("Save All (wall clock, median of %zu): parse %.0f ms, SRT text %.0f ms, %lld "
+                    "files (%.1f MB) written and flushed %.0f ms: the writes add %.0f %% to the "
+                    "parse\n",
+                    g_save.parse.size(), parse * 1e3, serialize * 1e3,
+                    static_cast<long long>(g_save.files), static_cast<double>(g_save.bytes) / 1e6,
+                    write * 1e3, 100.0 * (serialize + write) / parse);
+    }
 }
 
 } // namespace

@@ -410,6 +410,9 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     case F::inputURL:
     case F::statusMessage:
         break; // not shown by the tab (the window's header shows the status)
+    case F::profile:
+    case F::availableProfiles:
+        break; // no profile picker in this tab yet
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/cue_matcher.h"
 
 #include "core/byte_scan.h"
+#include "core/utf8.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <cassert>
@@ -120,7 +121,7 @@ bool CueMatcher::scan(std::string_view subject, Callback callback, void* context
         // An empty match (impossible for the cue expression) moves on by one character.
         offset = ovector[1] + 1;
         while (offset < subject.size() &&
-               (static_cast<unsigned char>(subject[offset]) & 0xC0) == 0x80)
+               utf8::isContinuation(static_cast<unsigned char>(subject[offset])))
             ++offset;
     }
     return complete;
@@ -128,57 +129,16 @@ bool CueMatcher::scan(std::string_view subject, Callback callback, void* context
 
 namespace {
 
-// Length of the UTF-8 sequence at the start of `p` (`avail` > 0 bytes) and whether it is
-// well-formed; an ill-formed one reports its maximal subpart, at least one byte.
-struct Utf8Step {
-    std::size_t length;
-    bool valid;
-};
-
-Utf8Step stepUtf8(const unsigned char* p, std::size_t avail) {
-    const unsigned char lead = p[0];
-    if (lead < 0x80)
-        return {1, true};
-    std::size_t trail = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trail = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trail = 2;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        else if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trail = 3;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        else if (lead == 0xF4)
-            high = 0x8F; // beyond U+10FFFF
-    } else {
-        return {1, false};
-    }
-    for (std::size_t i = 1; i <= trail; ++i) {
-        if (i >= avail || p[i] < low || p[i] > high)
-            return {i, false};
-        low = 0x80;
-        high = 0xBF;
-    }
-    return {trail + 1, true};
-}
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // The end of the run from `pos` that needs no change: the first CR or ill-formed sequence, or
 // the end of the text.
 std::size_t cleanRunEnd(std::string_view text, std::size_t pos) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     while ((pos = byte_scan::findCrOrNonAscii(text, pos)) < text.size()) {
-        if (bytes[pos] == '\r')
+        if (text[pos] == '\r')
             return pos;
-        const Utf8Step step = stepUtf8(bytes + pos, text.size() - pos);
+        const utf8::Decoded step = utf8::decode(text, pos);
         if (!step.valid)
             return pos;
         pos += step.length;
@@ -208,7 +168,7 @@ std::string_view prepareSubject(std::string_view text, std::string& storage) {
             pos += (pos + 1 < size && bytes[pos + 1] == '\n') ? 2 : 1;
         } else {
             storage.append(kReplacement);
-            pos += stepUtf8(bytes + pos, size - pos).length;
+            pos += utf8::decode(text, pos).length;
         }
         const std::size_t next = cleanRunEnd(text, pos);
         storage.append(text.substr(pos, next - pos));

@@ -16,8 +16,9 @@ struct CueGroups {
 };
 
 /// Runs a cue expression (UTF-8, Unicode \d and \s, "." matching line breaks) over a whole text.
-/// Used by the SRT reader; kept apart so that other forms of the expression can be run the same
-/// way. Compiled once; matching is read-only, so one matcher may serve several threads.
+/// The SRT reader reads well-formed cues exactly as SRTParser::pattern does; this runs the
+/// expression itself, so that the tests can hold the reader to it. Compiled once; matching is
+/// read-only, so one matcher may serve several threads.
 class CueMatcher {
 public:
     /// Compiles `expression` (JIT-compiled when the platform allows, interpreted otherwise).

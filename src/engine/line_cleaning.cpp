@@ -4,7 +4,9 @@
 #include "engine/italic_tags.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace subrook {
 
@@ -71,15 +73,14 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     s.swap(out);
 }
 
-// Removes every match of open [^close]* close (or [^close]+ when !allowEmpty), left to right: an
-// opening delimiter, the characters other than the closing one, and the first closing delimiter
-// after them. Once an opening delimiter has no closing one after it, no later one has either.
-void removeDelimited(std::string& s, char open, char close, bool allowEmpty) {
+// \{[^}]*\}: override blocks such as {\an8}, empty braces included, removed left to right. Once
+// an opening brace has no closing one after it, no later one has either.
+void removeBraceBlocks(std::string& s) {
     std::size_t write = 0;
     std::size_t read = 0;
     while (read < s.size()) {
-        if (s[read] == open && (allowEmpty || (read + 1 < s.size() && s[read + 1] != close))) {
-            const std::size_t end = s.find(close, allowEmpty ? read + 1 : read + 2);
+        if (s[read] == '{') {
+            const std::size_t end = s.find('}', read + 1);
             if (end == npos)
                 break;
             read = end + 1;
@@ -89,11 +90,6 @@ void removeDelimited(std::string& s, char open, char close, bool allowEmpty) {
     }
     std::memmove(s.data() + write, s.data() + read, s.size() - read);
     s.resize(write + (s.size() - read));
-}
-
-// \{[^}]*\}: override blocks such as {\an8}, empty braces included.
-void removeBraceBlocks(std::string& s) {
-    removeDelimited(s, '{', '}', true);
 }
 
 bool isLetterI(char c) {
@@ -132,10 +128,38 @@ void protectItalics(std::string& s) {
     s.swap(out);
 }
 
-// <[^>]+>: every tag; "<>" is not one.
-void stripTags(std::string& s) {
-    removeDelimited(s, '<', '>', false);
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+
+// Removes what looks like markup: "<", an optional "/", a letter, and everything up to the next
+// ">" (<font color="red">, <b>, </u>). A "<" or ">" in dialogue stays: "If x < 10 and y > 3 we
+// win." and "2<3,5>1" are text, not a tag, in the files that showed it.
+void stripTags(std::string& s) {
+    std::size_t write = 0;
+    std::size_t read = 0;
+    while (read < s.size()) {
+        if (s[read] == '<') {
+            const std::size_t letter =
+                read + 1 < s.size() && s[read + 1] == '/' ? read + 2 : read + 1;
+            if (letter < s.size() && isAsciiLetter(s[letter])) {
+                const std::size_t end = s.find('>', letter + 1);
+                if (end == npos)
+                    break; // no later "<" has a ">" after it either
+                read = end + 1;
+                continue;
+            }
+        }
+        s[write++] = s[read++];
+    }
+    std::memmove(s.data() + write, s.data() + read, s.size() - read);
+    s.resize(write + (s.size() - read));
+}
+
+// The line-break escapes that converters from styled formats leave in SRT text: "\\N" is a line
+// break, "\\h" a hard space. Within one line both become a space.
+constexpr std::string_view kBreakEscape = "\\N";
+constexpr std::string_view kSpaceEscape = "\\h";
 
 // Drops every scalar below U+0020 (in UTF-8 these are exactly the bytes below 0x20), then turns
 // every run of spaces into one space, which is where repeatedly replacing "  " by " " ends.
@@ -176,7 +200,7 @@ bool isClean(std::string_view line) {
         std::array<bool, 256> special{};
         for (std::size_t b = 0; b < 0x20; ++b)
             special[b] = true;
-        special['&'] = special['{'] = special['<'] = special[0xC2] = true;
+        special['&'] = special['{'] = special['<'] = special['\\'] = special[0xC2] = true;
         return special;
     }();
     char previous = 0;
@@ -193,6 +217,20 @@ bool isClean(std::string_view line) {
 void cleanInPlace(std::string& line) {
     if (isClean(line))
         return;
+    if (line.find(kBreakEscape) != npos) {
+        // The pieces are cleaned as the lines they stand for, then joined by a space.
+        std::vector<std::string> pieces{std::move(line)};
+        cleanLines(pieces);
+        line.clear();
+        for (const std::string& piece : pieces) {
+            if (!line.empty())
+                line.push_back(' ');
+            line.append(piece);
+        }
+        return;
+    }
+    if (line.find(kSpaceEscape) != npos)
+        replaceAll(line, kSpaceEscape, " ");
     if (line.find('&') != npos) {
         for (const Entity& entity : kEntities)
             replaceAll(line, entity.text, entity.replacement);
@@ -210,6 +248,20 @@ void cleanInPlace(std::string& line) {
     }
     dropControlsAndCollapseSpaces(line);
     trimInPlace(line);
+}
+
+void cleanLines(std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t escape = lines[i].find(kBreakEscape);
+        if (escape == npos)
+            continue;
+        std::string rest = lines[i].substr(escape + kBreakEscape.size());
+        lines[i].resize(escape);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
+    }
+    for (std::string& line : lines)
+        cleanInPlace(line);
+    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
 }
 
 void balanceTagsInto(std::string_view line, std::string& out) {

@@ -8,19 +8,21 @@ struct FrameRateRow {
     std::string_view raw;
     double value;
     std::string_view label;
+    std::int64_t numerator;
+    std::int64_t denominator;
 };
 
 // Indexed by FrameRate::Case; the NTSC rates are the exact quotients, not their rounded raw values.
 constexpr FrameRateRow kFrameRates[] = {
-    {"23.976", 24000.0 / 1001, "23.976 (NTSC film / camera)"},
-    {"24", 24.0, "24.000 (FCP / DCP / cinema)"},
-    {"25", 25.0, "25 (PAL)"},
-    {"29.97", 30000.0 / 1001, "29.97 (NTSC drop-frame)"},
-    {"30", 30.0, "30.000"},
-    {"48", 48.0, "48.000"},
-    {"50", 50.0, "50 (PAL HFR)"},
-    {"59.94", 60000.0 / 1001, "59.94 (NTSC HFR)"},
-    {"60", 60.0, "60.000"},
+    {"23.976", 24000.0 / 1001, "23.976 (NTSC film / camera)", 24000, 1001},
+    {"24", 24.0, "24.000 (FCP / DCP / cinema)", 24, 1},
+    {"25", 25.0, "25 (PAL)", 25, 1},
+    {"29.97", 30000.0 / 1001, "29.97 (NTSC drop-frame)", 30000, 1001},
+    {"30", 30.0, "30.000", 30, 1},
+    {"48", 48.0, "48.000", 48, 1},
+    {"50", 50.0, "50 (PAL HFR)", 50, 1},
+    {"59.94", 60000.0 / 1001, "59.94 (NTSC HFR)", 60000, 1001},
+    {"60", 60.0, "60.000", 60, 1},
 };
 
 struct DCIFormatRow {
@@ -62,6 +64,10 @@ double FrameRate::value() const {
 
 std::string_view FrameRate::label() const {
     return kFrameRates[m_case].label;
+}
+
+FrameRate::Ratio FrameRate::ratio() const {
+    return {kFrameRates[m_case].numerator, kFrameRates[m_case].denominator};
 }
 
 const std::array<DCIFormat, 4>& DCIFormat::allCases() {

@@ -40,6 +40,14 @@ public:
     /// The picker text, e.g. "25 (PAL)".
     std::string_view label() const;
 
+    /// Frames per second as an exact fraction (24000/1001 for "23.976"), for frame grids that
+    /// must not drift over an hour-long programme.
+    struct Ratio {
+        std::int64_t numerator;
+        std::int64_t denominator;
+    };
+    Ratio ratio() const;
+
     friend constexpr bool operator==(FrameRate a, FrameRate b) { return a.m_case == b.m_case; }
 
 private:
@@ -66,17 +74,6 @@ public:
 
 private:
     Case m_case;
-};
-
-/// Everything `SRTProcessor::process` is asked to do besides the cues themselves. A value made
-/// with no arguments switches every pass off but renumbering and the reading-speed check.
-struct ProcessingOptions {
-    bool fixSyntax = false;                ///< cleaning and timing repair
-    bool useOffset = false;                ///< with a non-zero timeOffset, shift every time
-    double timeOffset = 0.0;               ///< seconds, negative moves cues earlier
-    std::optional<FrameRate> sourceFPS;    ///< conversion needs both rates, and different ones
-    std::optional<FrameRate> targetFPS;    ///< also the rate of the frame gap
-    DCIFormat dciFormat = DCIFormat::none; ///< reflow limit; `none` switches reflow off
 };
 
 } // namespace subrook

@@ -1,5 +1,6 @@
 #include "engine/reading_speed.h"
 
+#include "engine/qc_profile.h"
 #include "engine/visible_length.h"
 
 #include <charconv>
@@ -12,12 +13,18 @@ namespace subrook::reading {
 
 namespace {
 
-// The broadcast guideline for adult viewers: 17 characters per second, the pace at which most
-// can read a two-line subtitle and still watch the picture.
-constexpr double kMaxReadingSpeed = 17.0;
+std::string limitSuffix(double limit, std::string_view guide) {
+    std::string suffix = " CPS \u2014 exceeds ";
+    if (!guide.empty()) {
+        suffix.append(guide);
+        suffix.push_back(' ');
+    }
+    suffix += formatLimit(limit);
+    suffix += " CPS limit";
+    return suffix;
+}
 
-std::string readingSpeedMessage(double charactersPerSecond) {
-    static constexpr std::string_view kSuffix = " CPS \u2014 exceeds EBU 17 CPS limit";
+std::string readingSpeedMessage(double charactersPerSecond, std::string_view suffix) {
     // printf's "%.0f" rounds the exact binary value to the nearest integer, halves to even under
     // the default rounding mode (17.5 reads "18", 18.5 reads "18"), which is what nearbyint does.
     // printf is slow enough to show in a file where most cues read too fast, so it only takes
@@ -28,19 +35,21 @@ std::string readingSpeedMessage(double charactersPerSecond) {
         const auto end =
             std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(rounded)).ptr;
         std::string message(digits, end);
-        message.append(kSuffix);
+        message.append(suffix);
         return message;
     }
     const int length = std::snprintf(nullptr, 0, "%.0f", charactersPerSecond);
     std::string message(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     std::snprintf(message.data(), message.size() + 1, "%.0f", charactersPerSecond);
-    message.append(kSuffix);
+    message.append(suffix);
     return message;
 }
 
 } // namespace
 
-void check(const std::vector<Subtitle>& cues, std::vector<QCWarning>& warnings) {
+void check(const std::vector<Subtitle>& cues, double limit, std::string_view guide,
+           std::vector<QCWarning>& warnings) {
+    const std::string suffix = limitSuffix(limit, guide);
     std::string text;
     for (const Subtitle& cue : cues) {
         const double duration = cue.duration();
@@ -56,8 +65,8 @@ void check(const std::vector<Subtitle>& cues, std::vector<QCWarning>& warnings) 
             joined = text;
         }
         const double speed = static_cast<double>(measure::visibleLength(joined)) / duration;
-        if (speed > kMaxReadingSpeed)
-            warnings.emplace_back(cue.id, readingSpeedMessage(speed));
+        if (speed > limit)
+            warnings.emplace_back(cue.id, readingSpeedMessage(speed, suffix));
     }
 }
 

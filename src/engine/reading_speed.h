@@ -3,13 +3,16 @@
 #include "core/qc_warning.h"
 #include "core/subtitle.h"
 
+#include <string_view>
 #include <vector>
 
 // Internal to the engine.
 namespace subrook::reading {
 
-/// Warns about every cue of positive duration whose visible characters per second exceed the
-/// limit. Lines are joined with nothing between them: a line break is not read.
-void check(const std::vector<Subtitle>& cues, std::vector<QCWarning>& warnings);
+/// Warns about every cue of positive duration whose visible characters per second exceed
+/// `limit`. Lines are joined with nothing between them: a line break is not read. `guide`, when
+/// not empty, is named before the limit ("18 CPS — exceeds EBU 17 CPS limit").
+void check(const std::vector<Subtitle>& cues, double limit, std::string_view guide,
+           std::vector<QCWarning>& warnings);
 
 } // namespace subrook::reading

@@ -4,6 +4,7 @@
 #include "engine/line_cleaning.h"
 #include "engine/reading_speed.h"
 #include "engine/smart_reflow.h"
+#include "engine/text_checks.h"
 #include "engine/time_shift.h"
 #include "engine/timing_repair.h"
 #include "engine/visible_length.h"
@@ -14,21 +15,14 @@ namespace subrook {
 
 namespace {
 
-// Without a target rate, one frame of PAL video (25 fps): the gap a European broadcast file
-// expects, and within 2 ms of a cinema frame at 24 fps.
-constexpr double kDefaultFrameGap = 0.04;
-
 std::string truncatedMessage(int maxCPL) {
     return "CRITICAL: Text truncated \u2014 could not fit within " + std::to_string(maxCPL) +
            " CPL in 2 lines. Manual edit required.";
 }
 
 void cleanSyntax(std::vector<Subtitle>& cues) {
-    for (Subtitle& cue : cues) {
-        for (std::string& line : cue.lines)
-            cleaning::cleanInPlace(line);
-        std::erase_if(cue.lines, [](const std::string& line) { return line.empty(); });
-    }
+    for (Subtitle& cue : cues)
+        cleaning::cleanLines(cue.lines);
     // A cue left without text is dropped silently.
     std::erase_if(cues, [](const Subtitle& cue) { return cue.lines.empty(); });
 }
@@ -50,8 +44,12 @@ SRTProcessor::Result SRTProcessor::process(std::vector<Subtitle> raw,
     const std::optional<FrameRate>& source = options.sourceFPS;
     const std::optional<FrameRate>& target = options.targetFPS;
 
-    // One frame of the target rate, even when no conversion takes place.
-    const double frameGap = target ? 1.0 / target->value() : kDefaultFrameGap;
+    const QCProfile& profile = options.profile;
+    // Frames are counted at the target rate even when no conversion takes place. Without one,
+    // Standard counts at 25 fps: its one-frame gap is then 0.04 s, the PAL frame a European
+    // broadcast file expects, and within 2 ms of a cinema frame at 24 fps.
+    const timing::TimingRules rules =
+        timing::TimingRules::of(profile, profile.evaluationRate(target));
 
     if (options.fixSyntax)
         cleanSyntax(cues);
@@ -61,11 +59,21 @@ SRTProcessor::Result SRTProcessor::process(std::vector<Subtitle> raw,
         timing::convertFrameRate(cues, *source, *target);
     if (options.useOffset && options.timeOffset != 0.0)
         timing::applyOffset(cues, options.timeOffset, warnings);
+    // Snapped before the timing rules, so that no overlap or short gap appears when a mastering
+    // tool puts the repaired times on its frames.
+    if (profile.snapToFrames)
+        timing::snapToFrames(cues, rules.clock.grid());
     if (options.fixSyntax)
-        timing::repair(cues, frameGap, warnings);
-    reading::check(cues, warnings);
-    if (const std::optional<int> maxCPL = options.dciFormat.maxCPL())
+        timing::repair(cues, rules, warnings);
+    if (profile.checksTiming)
+        timing::check(cues, rules, warnings);
+    if (profile.maxReadingSpeed)
+        reading::check(cues, *profile.maxReadingSpeed, profile.readingSpeedGuide, warnings);
+    const std::optional<int> maxCPL =
+        profile.charactersPerLine ? profile.charactersPerLine : options.dciFormat.maxCPL();
+    if (maxCPL)
         reflowAll(cues, *maxCPL, warnings);
+    textcheck::check(cues, profile, warnings);
     for (std::size_t i = 0; i < cues.size(); ++i)
         cues[i].id = static_cast<std::int64_t>(i) + 1;
 

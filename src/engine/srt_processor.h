@@ -3,6 +3,7 @@
 #include "core/qc_warning.h"
 #include "core/subtitle.h"
 #include "engine/processing_options.h"
+#include "engine/qc_profile.h"
 
 #include <cstddef>
 #include <optional>
@@ -11,6 +12,18 @@
 #include <vector>
 
 namespace subrook {
+
+/// Everything `SRTProcessor::process` is asked to do besides the cues themselves. A value made
+/// with no arguments switches every pass off but renumbering and the checks of the profile.
+struct ProcessingOptions {
+    bool fixSyntax = false;                    ///< cleaning and timing repair
+    bool useOffset = false;                    ///< with a non-zero timeOffset, shift every time
+    double timeOffset = 0.0;                   ///< seconds, negative moves cues earlier
+    std::optional<FrameRate> sourceFPS;        ///< conversion needs both rates, and different ones
+    std::optional<FrameRate> targetFPS;        ///< also the rate frames are counted at
+    DCIFormat dciFormat = DCIFormat::none;     ///< reflow limit unless the profile sets its own
+    QCProfile profile = QCProfile::standard(); ///< the rules checked and repaired to
+};
 
 /// The correction engine: pure, stateless operations on cues and lines (all text UTF-8).
 struct SRTProcessor {
@@ -26,16 +39,22 @@ struct SRTProcessor {
 
     /// Runs the correction passes in their fixed order: clean (fixSyntax), frame-rate conversion
     /// (both rates present and different), offset (useOffset and a non-zero offset), timing repair
-    /// (fixSyntax), reading speed, DCI reflow (a format with a limit), renumbering 1 … n. Warnings
-    /// carry the input numbers of their cues. Never fails; times are seconds.
+    /// (fixSyntax), reading speed, DCI reflow (a format with a limit), renumbering 1 … n, with the
+    /// "Standard" profile. Warnings carry the input numbers of their cues. Never fails; times are
+    /// seconds.
     static Result process(std::vector<Subtitle> raw, bool fixSyntax, bool useOffset,
                           double timeOffset, std::optional<FrameRate> sourceFPS,
                           std::optional<FrameRate> targetFPS, DCIFormat dciFormat);
-    /// The same passes with the options given as one value.
+    /// The same passes with the options given as one value, and those the profile adds: snapping
+    /// to the frame grid (before the timing repair), the timing checks (after it), the text checks
+    /// (after the reflow). A profile's characters per line replace the DCI format's.
     static Result process(std::vector<Subtitle> raw, const ProcessingOptions& options);
 
-    /// Decodes the fixed entities, removes brace blocks and every tag but <i>/</i> (normalised to
-    /// lower case), drops control characters, collapses double spaces and trims.
+    /// Turns the "\\h" escape into a space, decodes the fixed entities, removes brace blocks and
+    /// every tag ("<", an optional "/", a letter, up to ">") but <i>/</i> (normalised to lower
+    /// case), drops control characters, collapses double spaces and trims. "<" and ">" that are
+    /// not markup stay. A "\\N" escape is a line break: the pieces are cleaned as lines and joined
+    /// by a space (the pipeline splits the cue's lines there instead).
     static std::string cleanLine(std::string_view line);
     /// Adds one missing "<i>" in front or "</i>" at the end when the counts differ.
     static std::string balanceTags(std::string_view line);

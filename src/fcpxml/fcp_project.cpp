@@ -7,6 +7,10 @@ std::string FCPProject::srtFilename() const {
     result += '_';
     result += fps;
     result += 'p';
+    if (captionSet) {
+        result += '.';
+        result += *captionSet;
+    }
     if (language) {
         result += '.';
         result += *language;

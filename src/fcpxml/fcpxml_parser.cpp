@@ -1,14 +1,16 @@
 #include "fcpxml/fcpxml_parser.h"
 
-#include "core/text.h"
+#include "fcpxml/caption_text.h"
 #include "fcpxml/fcp_time.h"
 #include "fcpxml/rational_time.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <expat.h>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -20,54 +22,73 @@ namespace {
 // Expat is fed the file as it is read, so memory stays flat however large the export is.
 constexpr int kChunkSize = 64 * 1024;
 
+// Captions placed through compound and multicam clips, over the whole document: once into the
+// clips that nest them, once into the projects. A compound clip used ten times in a compound used
+// ten times … multiplies its captions; real programmes place a few thousand, a crafted document
+// could ask for more than memory holds. Beyond these the rest are counted as captions that could
+// not be placed.
+constexpr std::int64_t kMaxPlacedInClips = 1 << 18;
+constexpr std::int64_t kMaxPlacedInProjects = 1 << 18;
+// Compound clips nested deeper than this are not placed (the editor's own projects nest a few).
+constexpr int kMaxNesting = 64;
+
 bool equals(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
-// The language of a caption role such as "SRT?captionFormat=SRT.de-DE": the text after the first
-// "." of the captionFormat value; empty when the role names none.
-std::string_view roleLanguage(std::string_view role) {
+// The parts of a caption role such as "SRT?captionFormat=SRT.de-DE": the role's name ("SRT"),
+// the captionFormat value ("SRT.de-DE") and its language, the text after the value's first "."
+// ("de-DE"); parts the role does not name are empty.
+struct RoleParts {
+    std::string_view name;
+    std::string_view format;
+    std::string_view language;
+};
+
+RoleParts parseRole(std::string_view role) {
+    RoleParts parts;
     const std::size_t question = role.find('?');
+    parts.name = role.substr(0, question);
     if (question == std::string_view::npos)
-        return {};
+        return parts;
     std::string_view query = role.substr(question + 1);
     constexpr std::string_view kKey = "captionFormat=";
     for (;;) {
         const std::size_t amp = query.find('&');
         const std::string_view param = query.substr(0, amp);
         if (param.starts_with(kKey)) {
-            const std::string_view value = param.substr(kKey.size());
-            const std::size_t dot = value.find('.');
-            return dot == std::string_view::npos ? std::string_view{} : value.substr(dot + 1);
+            parts.format = param.substr(kKey.size());
+            const std::size_t dot = parts.format.find('.');
+            if (dot != std::string_view::npos)
+                parts.language = parts.format.substr(dot + 1);
+            return parts;
         }
         if (amp == std::string_view::npos)
-            return {};
+            return parts;
         query.remove_prefix(amp + 1);
     }
 }
 
-// Copies a trimmed span, leaving out inner lines that hold nothing: an empty line inside a cue
-// would end the cue early in the SRT file written from it.
-void assignSpan(std::string& out, std::string_view text) {
-    out.clear();
-    out.reserve(text.size());
-    if (text.find('\n') == std::string_view::npos) {
-        out.assign(text);
-        return;
-    }
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t newline = text.find('\n', pos);
-        const std::string_view line = text.substr(pos, newline - pos);
-        if (!trimWhitespaceAndNewlines(line).empty()) {
-            if (!out.empty())
-                out += '\n';
-            out.append(line);
-        }
-        if (newline == std::string_view::npos)
-            return;
-        pos = newline + 1;
-    }
+// The frame duration of a conform's source rate as the editor writes it: "25", "60", and the
+// NTSC rates rounded ("23.98", "29.97", "59.94", "47.95", "119.88"), which stand for N×1000/1001.
+// Other fractional rates are read as the decimal they are. Zero when the text is not a rate.
+RationalTime sourceFrameDuration(std::string_view text) {
+    double rate = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), rate);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(rate > 0.0) ||
+        rate > 1e6)
+        return RationalTime();
+    const double whole = std::round(rate);
+    if (rate == whole)
+        return RationalTime(1, static_cast<std::int64_t>(whole));
+    const double ntscBase = std::round(rate * 1.001);
+    if (std::abs(rate - ntscBase * 1000.0 / 1001.0) < 0.006)
+        return RationalTime(1001, static_cast<std::int64_t>(ntscBase) * 1000);
+    const std::size_t dot = text.find('.');
+    std::int64_t scale = 1;
+    for (std::size_t i = dot + 1; i < text.size() && scale < 1000000; ++i)
+        scale *= 10;
+    return RationalTime(scale, std::llround(rate * static_cast<double>(scale)));
 }
 
 struct FileCloser {
@@ -81,11 +102,77 @@ struct ExpatFree {
 } // namespace
 
 struct FCPXMLParser::State {
-    // An open element with an "offset": its local time t lies at t + cumulative on the timeline
-    // of the spine that holds the outermost such element (offset − start, summed outwards).
+    // An open element that has a time of its own: its local time t lies at t × scale + shift in
+    // the time of the timeline that holds it (a project's sequence, a compound clip's sequence or
+    // a multicam angle). A clip maps t to offset + (t − start) × conform in its parent's time.
     struct Frame {
+        int depth = 0;
+        RationalTime scale{1, 1};
+        RationalTime shift;
+        RationalTime offset;
+        RationalTime start;
+        RationalTime parentScale{1, 1};
+        RationalTime parentShift;
+        RationalTime sourceFrame; // the clip's own frame duration, when it names a format
+        bool retimed = false;
+    };
+
+    // A caption of a compound or multicam clip, in the time of the clip's own timeline.
+    struct ClipCaption {
+        RationalTime begin;
+        RationalTime end;
+        int set;
+        std::vector<std::string> lines;
+    };
+    // How a clip plays its media: media time t lies at t × scale + shift in the timeline that holds
+    // the clip, which shows the media from windowBegin for the clip's duration.
+    struct Placement {
+        std::string media;
+        std::string angle;
+        bool multicam = false;
+        bool hasDuration = false;
+        RationalTime scale;
+        RationalTime shift;
+        RationalTime windowBegin;
+        RationalTime windowEnd;
+    };
+    // The timeline of a compound clip or of a multicam angle: its own captions as they are read,
+    // and the clips of other media it plays, placed when a project first plays it, so that a
+    // compound may use one defined after it in the document.
+    struct Container {
+        std::vector<ClipCaption> captions;
+        std::vector<Placement> placements;
+        enum class Progress { open, placing, placed } progress = Progress::open;
+    };
+    struct Media {
+        RationalTime start;
+        int sequence = -1;                               // container of a compound's sequence
+        std::vector<std::pair<std::string, int>> angles; // a multicam's angles and containers
+        std::vector<std::string> uses;                   // media that this one plays
+        std::int64_t ownCaptions = 0;
+        bool complete = false;
+        bool reached = false;
+    };
+    // A ref-clip or mc-clip being read: it places its media's captions when it ends, once its
+    // conform and (for multicam) its chosen angle are known.
+    struct ClipUse {
         int depth;
-        RationalTime cumulative;
+        std::string media;
+        std::string angle;
+        bool multicam;
+        bool active;
+        bool hasDuration;
+        RationalTime offset;
+        RationalTime duration;
+    };
+    struct Audition {
+        int depth;
+        int picks = 0;
+    };
+    struct CaptionSet {
+        std::string name;
+        std::string format;
+        std::string language;
     };
 
     std::vector<FCPProject> projects;
@@ -95,28 +182,52 @@ struct FCPXMLParser::State {
     std::optional<std::string> firstEventOrProject;
     std::int64_t eventCount = 0;
 
-    std::unordered_map<std::string, double> formats;
+    struct Format {
+        double seconds;
+        RationalTime exact;
+    };
+    std::unordered_map<std::string, Format> formats;
     bool inProject = false;
     std::string currentProject;
     std::string currentFPS = "25";
     RationalTime tcStart;
+    RationalTime timelineFrame; // frame duration of the timeline being read, 0 when unknown
     std::vector<Subtitle> pendingSubtitles;
-    std::vector<int> pendingLanguages; // per pending cue: index into languages, -1 for none
-    std::vector<std::string> languages;
+    std::vector<int> pendingSets; // per pending cue: index into sets, -1 for no language
+    std::vector<CaptionSet> sets;
+    std::unordered_map<std::string, int> setIndices; // "name?format" → index into sets
+    std::string lastRole;
+    int lastSet = -1;
     std::vector<int> spineDepths;
     std::vector<Frame> frames;
+    std::vector<Audition> auditions;
+    std::vector<ClipUse> clipUses;
+    int inactiveDepth = 0; // depth of the inactive audition pick being skipped, 0 when none
     int depth = 0;
 
+    std::unordered_map<std::string, Media> media;
+    std::vector<Container> containers;
+    Media* currentMedia = nullptr;
+    int mediaDepth = 0;
+    int mediaContainer = -1;
+    std::int64_t clipBudget = kMaxPlacedInClips;
+    std::int64_t projectBudget = kMaxPlacedInProjects;
+
+    // Text styles that make a run italic, bold or underlined, by id, across the document; the
+    // editor may refer to a style defined by an earlier caption or title.
+    std::unordered_map<std::string, TextStyle> styleDefs;
+    int styleDefDepth = 0;
+    std::string styleDefId;
+
     bool insideCaption = false;
+    int captionDepth = 0;
     bool insideText = false;
-    double captionStart = 0.0;
-    double captionEnd = 0.0;
-    int captionLanguage = -1;
-    std::string spans[2]; // a cue keeps at most two lines
-    int spanCount = 0;
-    std::string currentSpanText;
-    int textDepth = 0;      // depth of the open text element
-    std::string directText; // character data of the text element itself since its last tag
+    int captionTarget = -1; // -2 the project, else a container of a compound or multicam clip
+    RationalTime captionBegin;
+    RationalTime captionDuration;
+    int captionSet = -1;
+    CaptionText captionText;
+    int textDepth = 0; // depth of the open text element
 
     static void XMLCALL onStart(void* data, const char* name, const char** atts);
     static void XMLCALL onEnd(void* data, const char* name);
@@ -130,20 +241,35 @@ struct FCPXMLParser::State {
     void characters(const char* text, int length) {
         if (!insideText)
             return;
-        (depth == textDepth ? directText : currentSpanText)
-            .append(text, static_cast<std::size_t>(length));
+        if (depth == textDepth)
+            captionText.directText(text, static_cast<std::size_t>(length));
+        else
+            captionText.runText(text, static_cast<std::size_t>(length));
     }
-    void flushDirectText();
 
-    void pushFrame(const char** atts);
+    void pushFrame(const char** atts, bool pick);
+    void setConform(const RationalTime& ratio);
+    void startConformRate(const char** atts);
     void startProject(const char** atts);
-    void startSequence(const char** atts);
+    void startSequence(const char** atts, bool multicam);
+    void startMedia(const char** atts);
+    void startAngle(const char** atts);
+    void startClipUse(const char** atts, bool multicam);
+    void startMulticamSource(const char** atts);
+    void endClipUse();
     void startFormat(const char** atts);
     void startCaption(const char** atts);
+    void startText(const char** atts);
+    void startStyle(const char** atts);
     void endText();
     void endCaption();
     void endProject();
-    int languageIndex(std::string_view language);
+    int currentTarget() const;
+    int setIndex(std::string_view role);
+    void place(const Placement& placement, int target, int nesting);
+    void placeNested(int container, int nesting);
+    void reach(const std::string& id);
+    std::vector<FCPProject> splitBySet();
 };
 
 void XMLCALL FCPXMLParser::State::onStart(void* data, const char* name, const char** atts) {
@@ -195,27 +321,73 @@ void FCPXMLParser::State::finish() {
         detectedLevel = "library";
     else
         detectedLevel = firstEventOrProject;
+    // A compound or multicam clip that no project plays (a clip of the event's browser) has no
+    // place on any timeline.
+    for (const auto& entry : media) {
+        if (!entry.second.reached)
+            droppedCaptions += entry.second.ownCaptions;
+    }
 }
 
 void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     if (insideText)
-        flushDirectText();
+        captionText.flushDirectText();
     ++depth;
+    // Only the first pick of an audition plays; the others are alternatives kept for the editor.
+    bool pick = false;
+    if (!auditions.empty() && auditions.back().depth == depth - 1) {
+        pick = true;
+        if (++auditions.back().picks > 1 && inactiveDepth == 0)
+            inactiveDepth = depth;
+    }
+    if (insideText && depth == textDepth + 1) {
+        captionText.startRun(equals(name, "text-style"), atts);
+        return;
+    }
     switch (name[0]) {
+    case 'a':
+        if (equals(name, "audition")) {
+            if (!spineDepths.empty())
+                pushFrame(atts, pick);
+            auditions.push_back({depth});
+            return;
+        }
+        break;
     case 'c':
         if (equals(name, "caption")) {
             startCaption(atts);
             return;
         }
+        if (equals(name, "conform-rate")) {
+            startConformRate(atts);
+            return;
+        }
         break;
     case 't':
         if (equals(name, "text")) {
-            // Only two lines are kept, so later text elements need not be gathered.
-            if (insideCaption && spanCount < 2) {
-                insideText = true;
-                textDepth = depth;
-                currentSpanText.clear();
-                directText.clear();
+            if (insideCaption)
+                startText(atts);
+            return;
+        }
+        if (equals(name, "text-style")) {
+            if (styleDefDepth != 0 && depth == styleDefDepth + 1)
+                startStyle(atts);
+            return;
+        }
+        if (equals(name, "text-style-def")) {
+            styleDefDepth = depth;
+            styleDefId.clear();
+            for (; *atts; atts += 2) {
+                if (equals(atts[0], "id"))
+                    styleDefId = atts[1];
+            }
+            return;
+        }
+        if (equals(name, "timeMap")) {
+            // A retimed clip's attached items are written in the clip's own time already.
+            if (!frames.empty() && frames.back().depth == depth - 1) {
+                frames.back().retimed = true;
+                setConform(RationalTime(1, 1));
             }
             return;
         }
@@ -224,12 +396,46 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         if (equals(name, "spine")) {
             // A nested spine (a secondary storyline) is placed by its own offset.
             if (!spineDepths.empty())
-                pushFrame(atts);
+                pushFrame(atts, pick);
             spineDepths.push_back(depth);
             return;
         }
         if (equals(name, "sequence")) {
-            startSequence(atts);
+            startSequence(atts, false);
+            return;
+        }
+        break;
+    case 'r':
+        if (equals(name, "ref-clip")) {
+            if (!spineDepths.empty()) {
+                pushFrame(atts, pick);
+                startClipUse(atts, false);
+            }
+            return;
+        }
+        break;
+    case 'm':
+        if (equals(name, "mc-clip")) {
+            if (!spineDepths.empty()) {
+                pushFrame(atts, pick);
+                startClipUse(atts, true);
+            }
+            return;
+        }
+        if (equals(name, "mc-source")) {
+            startMulticamSource(atts);
+            return;
+        }
+        if (equals(name, "mc-angle")) {
+            startAngle(atts);
+            return;
+        }
+        if (equals(name, "media")) {
+            startMedia(atts);
+            return;
+        }
+        if (equals(name, "multicam")) {
+            startSequence(atts, true);
             return;
         }
         break;
@@ -257,24 +463,42 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         break;
     }
     if (!spineDepths.empty())
-        pushFrame(atts);
+        pushFrame(atts, pick);
 }
 
 void FCPXMLParser::State::endElement(const char* name) {
+    if (!clipUses.empty() && clipUses.back().depth == depth)
+        endClipUse();
     if (!frames.empty() && frames.back().depth == depth)
         frames.pop_back();
+    if (!auditions.empty() && auditions.back().depth == depth)
+        auditions.pop_back();
+    if (inactiveDepth == depth)
+        inactiveDepth = 0;
+    // A spine, or a multicam angle, which holds clips the way a spine does.
+    if (!spineDepths.empty() && spineDepths.back() == depth) {
+        spineDepths.pop_back();
+        if (currentMedia && currentMedia->sequence != mediaContainer && spineDepths.empty())
+            mediaContainer = -1; // an angle ended
+    }
     switch (name[0]) {
     case 't':
-        if (insideText && equals(name, "text"))
+        if (insideText && depth == textDepth)
             endText();
+        else if (styleDefDepth == depth)
+            styleDefDepth = 0;
         break;
     case 'c':
-        if (equals(name, "caption"))
+        if (insideCaption && depth == captionDepth)
             endCaption();
         break;
-    case 's':
-        if (!spineDepths.empty() && spineDepths.back() == depth && equals(name, "spine"))
-            spineDepths.pop_back();
+    case 'm':
+        if (mediaDepth == depth) {
+            currentMedia->complete = true;
+            currentMedia = nullptr;
+            mediaDepth = 0;
+            mediaContainer = -1;
+        }
         break;
     case 'p':
         if (equals(name, "project"))
@@ -286,24 +510,72 @@ void FCPXMLParser::State::endElement(const char* name) {
     --depth;
 }
 
-void FCPXMLParser::State::pushFrame(const char** atts) {
+void FCPXMLParser::State::pushFrame(const char** atts, bool pick) {
     const char* offset = nullptr;
     const char* start = nullptr;
+    const char* format = nullptr;
     for (; *atts; atts += 2) {
         const char* key = atts[0];
         if (key[0] == 'o' && equals(key, "offset"))
             offset = atts[1];
         else if (key[0] == 's' && equals(key, "start"))
             start = atts[1];
+        else if (key[0] == 'f' && equals(key, "format"))
+            format = atts[1];
     }
-    if (!offset)
+    // An audition's picks carry no offset: each stands where the audition stands.
+    if (!offset && !pick)
         return;
-    RationalTime cumulative = RationalTime::parse(offset);
+    Frame frame;
+    frame.depth = depth;
+    if (offset)
+        frame.offset = RationalTime::parse(offset);
     if (start)
-        cumulative = cumulative - RationalTime::parse(start);
-    if (!frames.empty())
-        cumulative = cumulative + frames.back().cumulative;
-    frames.push_back({depth, cumulative});
+        frame.start = RationalTime::parse(start);
+    if (format) {
+        const auto found = formats.find(format);
+        if (found != formats.end())
+            frame.sourceFrame = found->second.exact;
+    }
+    if (!frames.empty()) {
+        frame.parentScale = frames.back().scale;
+        frame.parentShift = frames.back().shift;
+    }
+    frame.scale = frame.parentScale;
+    frame.shift = (frame.offset - frame.start) * frame.parentScale + frame.parentShift;
+    frames.push_back(frame);
+}
+
+// t ↦ offset + (t − start) × ratio in the parent's time, then through the parent.
+void FCPXMLParser::State::setConform(const RationalTime& ratio) {
+    Frame& frame = frames.back();
+    frame.scale = ratio * frame.parentScale;
+    frame.shift = (frame.offset - frame.start * ratio) * frame.parentScale + frame.parentShift;
+}
+
+// A clip whose media runs at a rate near the timeline's (25p in 24p, 60p in 59.94p) plays at the
+// timeline's rate: one media frame per timeline frame. Its start and everything attached to it
+// are in media time, which runs at (timeline frame) / (media frame) of timeline time.
+void FCPXMLParser::State::startConformRate(const char** atts) {
+    if (frames.empty() || frames.back().depth != depth - 1 || frames.back().retimed)
+        return;
+    const char* rate = nullptr;
+    bool scaled = true;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "srcFrameRate"))
+            rate = atts[1];
+        else if (equals(atts[0], "scaleEnabled"))
+            scaled = !equals(atts[1], "0");
+    }
+    if (!scaled)
+        return;
+    RationalTime source = rate ? sourceFrameDuration(rate) : RationalTime();
+    if (source == RationalTime())
+        source = frames.back().sourceFrame;
+    if (timelineFrame == RationalTime() || source == RationalTime() || !timelineFrame.isExact() ||
+        !source.isExact())
+        return;
+    setConform(RationalTime::ratio(timelineFrame, source));
 }
 
 void FCPXMLParser::State::startProject(const char** atts) {
@@ -318,12 +590,12 @@ void FCPXMLParser::State::startProject(const char** atts) {
     }
     inProject = true;
     currentProject = projectName;
+    tcStart = RationalTime();
     pendingSubtitles.clear();
-    pendingLanguages.clear();
-    languages.clear();
+    pendingSets.clear();
 }
 
-void FCPXMLParser::State::startSequence(const char** atts) {
+void FCPXMLParser::State::startSequence(const char** atts, bool multicam) {
     const char* start = "0s";
     const char* format = nullptr;
     for (; *atts; atts += 2) {
@@ -332,11 +604,210 @@ void FCPXMLParser::State::startSequence(const char** atts) {
         else if (equals(atts[0], "format"))
             format = atts[1];
     }
-    tcStart = RationalTime::parse(start);
+    timelineFrame = RationalTime();
     if (format) {
         const auto found = formats.find(format);
-        if (found != formats.end())
-            currentFPS = fpsLabel(found->second);
+        if (found != formats.end()) {
+            timelineFrame = found->second.exact;
+            if (!multicam)
+                currentFPS = fpsLabel(found->second.seconds);
+        }
+    }
+    if (currentMedia && mediaDepth == depth - 1) {
+        currentMedia->start = RationalTime::parse(start);
+        if (!multicam) {
+            currentMedia->sequence = static_cast<int>(containers.size());
+            containers.emplace_back();
+            mediaContainer = currentMedia->sequence;
+        }
+    } else if (inProject) {
+        tcStart = RationalTime::parse(start);
+    }
+}
+
+void FCPXMLParser::State::startMedia(const char** atts) {
+    const char* id = nullptr;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "id"))
+            id = atts[1];
+    }
+    if (!id || currentMedia)
+        return;
+    Media& defined = media[id];
+    // A repeated id replaces the earlier definition (its captions stay counted if unused).
+    if (defined.complete) {
+        droppedCaptions += defined.reached ? 0 : defined.ownCaptions;
+        defined = Media();
+    }
+    currentMedia = &defined;
+    mediaDepth = depth;
+    mediaContainer = -1;
+}
+
+void FCPXMLParser::State::startAngle(const char** atts) {
+    if (!currentMedia || mediaDepth != depth - 2)
+        return;
+    std::string id;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "angleID"))
+            id = atts[1];
+    }
+    mediaContainer = static_cast<int>(containers.size());
+    containers.emplace_back();
+    currentMedia->angles.emplace_back(std::move(id), mediaContainer);
+    spineDepths.push_back(depth);
+}
+
+void FCPXMLParser::State::startClipUse(const char** atts, bool multicam) {
+    ClipUse use{depth, {}, {}, multicam, inactiveDepth == 0, false, {}, {}};
+    const char* start = nullptr;
+    for (; *atts; atts += 2) {
+        const char* key = atts[0];
+        if (equals(key, "ref")) {
+            use.media = atts[1];
+        } else if (equals(key, "start")) {
+            start = atts[1];
+        } else if (equals(key, "offset")) {
+            use.offset = RationalTime::parse(atts[1]);
+        } else if (equals(key, "duration")) {
+            use.duration = RationalTime::parse(atts[1]);
+            use.hasDuration = true;
+        }
+    }
+    // Without a start of its own the clip plays its media from the media's beginning.
+    if (!start && !frames.empty() && frames.back().depth == depth) {
+        const auto found = media.find(use.media);
+        if (found != media.end() && found->second.complete) {
+            Frame& frame = frames.back();
+            frame.start = found->second.start;
+            frame.shift = (frame.offset - frame.start) * frame.parentScale + frame.parentShift;
+        }
+    }
+    clipUses.push_back(std::move(use));
+}
+
+// A multicam clip shows the angle chosen for its video; captions belong to the picture.
+void FCPXMLParser::State::startMulticamSource(const char** atts) {
+    if (clipUses.empty() || clipUses.back().depth != depth - 1 || !clipUses.back().multicam ||
+        !clipUses.back().angle.empty())
+        return;
+    const char* angle = nullptr;
+    bool video = false;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "angleID"))
+            angle = atts[1];
+        else if (equals(atts[0], "srcEnable"))
+            video = equals(atts[1], "all") || equals(atts[1], "video");
+    }
+    if (angle && video)
+        clipUses.back().angle = angle;
+}
+
+void FCPXMLParser::State::endClipUse() {
+    ClipUse use = std::move(clipUses.back());
+    clipUses.pop_back();
+    const int target = currentTarget();
+    if (target == -1 || frames.empty() || frames.back().depth != use.depth)
+        return;
+    if (target == -2)
+        reach(use.media);
+    else if (currentMedia)
+        currentMedia->uses.push_back(use.media);
+    if (!use.active)
+        return;
+    const Frame& frame = frames.back();
+    Placement placement;
+    placement.media = std::move(use.media);
+    placement.angle = std::move(use.angle);
+    placement.multicam = use.multicam;
+    placement.hasDuration = use.hasDuration;
+    placement.scale = frame.scale;
+    placement.shift = frame.shift;
+    placement.windowBegin = use.offset * frame.parentScale + frame.parentShift;
+    placement.windowEnd = placement.windowBegin + use.duration;
+    if (target == -2)
+        place(placement, target, 0);
+    else
+        containers[static_cast<std::size_t>(target)].placements.push_back(std::move(placement));
+}
+
+// The captions of the clip's media (through the angle it shows) at their places in the target
+// timeline, trimmed to the part of the media that the clip shows.
+void FCPXMLParser::State::place(const Placement& placement, int target, int nesting) {
+    const auto found = media.find(placement.media);
+    if (found == media.end() || !found->second.complete)
+        return; // not defined before its use: its captions are counted as not placed
+    const Media& used = found->second;
+    int source = used.sequence;
+    if (placement.multicam) {
+        source = -1;
+        for (const auto& angle : used.angles) {
+            if (angle.first == placement.angle)
+                source = angle.second;
+        }
+    }
+    if (source < 0 || source == target)
+        return;
+    placeNested(source, nesting + 1);
+    const RationalTime& windowBegin = placement.windowBegin;
+    const RationalTime& windowEnd = placement.windowEnd;
+    const std::size_t count = containers[static_cast<std::size_t>(source)].captions.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const ClipCaption& caption = containers[static_cast<std::size_t>(source)].captions[i];
+        RationalTime begin = caption.begin * placement.scale + placement.shift;
+        RationalTime end = begin + (caption.end - caption.begin);
+        if (begin < windowBegin)
+            begin = windowBegin;
+        if (placement.hasDuration && windowEnd < end)
+            end = windowEnd;
+        // Outside the part the clip shows; a caption without duration shows where it starts.
+        if (end < begin || (placement.hasDuration && !(begin < windowEnd)) ||
+            (begin == end && caption.end != caption.begin))
+            continue;
+        std::int64_t& budget = target == -2 ? projectBudget : clipBudget;
+        if (budget == 0) {
+            ++droppedCaptions;
+            continue;
+        }
+        --budget;
+        if (target == -2) {
+            Subtitle cue;
+            cue.startTime = (begin - tcStart).seconds();
+            cue.endTime = (end - tcStart).seconds();
+            cue.lines = caption.lines;
+            pendingSubtitles.push_back(std::move(cue));
+            pendingSets.push_back(caption.set);
+        } else {
+            ClipCaption placed{begin, end, caption.set, caption.lines};
+            containers[static_cast<std::size_t>(target)].captions.push_back(std::move(placed));
+        }
+    }
+}
+
+// Places, once, the clips that a compound clip or angle plays into its own timeline. A compound
+// that plays itself, directly or through others, places what it has so far.
+void FCPXMLParser::State::placeNested(int container, int nesting) {
+    Container& timeline = containers[static_cast<std::size_t>(container)];
+    if (timeline.progress != Container::Progress::open || nesting > kMaxNesting)
+        return;
+    timeline.progress = Container::Progress::placing;
+    for (std::size_t i = 0; i < timeline.placements.size(); ++i)
+        place(timeline.placements[i], container, nesting);
+    timeline.progress = Container::Progress::placed;
+    timeline.placements = {};
+}
+
+void FCPXMLParser::State::reach(const std::string& id) {
+    std::vector<const std::string*> pending{&id};
+    while (!pending.empty()) {
+        const std::string* next = pending.back();
+        pending.pop_back();
+        const auto found = media.find(*next);
+        if (found == media.end() || found->second.reached)
+            continue;
+        found->second.reached = true;
+        for (const std::string& inner : found->second.uses)
+            pending.push_back(&inner);
     }
 }
 
@@ -350,7 +821,17 @@ void FCPXMLParser::State::startFormat(const char** atts) {
             frameDuration = atts[1];
     }
     if (id && frameDuration)
-        formats[id] = FCPTime::parse(frameDuration);
+        formats[id] = {FCPTime::parse(frameDuration), RationalTime::parse(frameDuration)};
+}
+
+// -2: the open project's timeline; n ≥ 0: the timeline of a compound or multicam clip being
+// defined; -1: no timeline.
+int FCPXMLParser::State::currentTarget() const {
+    if (spineDepths.empty())
+        return -1;
+    if (inProject)
+        return -2;
+    return mediaContainer;
 }
 
 void FCPXMLParser::State::startCaption(const char** atts) {
@@ -386,122 +867,216 @@ void FCPXMLParser::State::startCaption(const char** atts) {
             break;
         }
     }
-    // A caption switched off in the editor is not part of the programme.
-    if (!enabled)
+    // A caption switched off in the editor, or in an audition's inactive pick, is not part of
+    // the programme.
+    if (!enabled || inactiveDepth != 0 || insideCaption)
         return;
-    // Outside a project's spine (compound and multicam clip definitions, event browser clips)
-    // a caption has no place on any project's timeline.
-    if (spineDepths.empty() || !inProject) {
+    // Outside a timeline (event browser clips, a project's sequence outside its spine) a caption
+    // has no place on any project's timeline.
+    captionTarget = currentTarget();
+    if (captionTarget == -1) {
         ++droppedCaptions;
         return;
     }
+    if (captionTarget >= 0)
+        ++currentMedia->ownCaptions;
     // The caption's own "start" is a constant of its generator; its place is its offset read
     // through the clips that hold it.
-    RationalTime begin;
     if (offset) {
-        begin = RationalTime::parse(offset);
+        captionBegin = RationalTime::parse(offset);
         if (!frames.empty())
-            begin = begin + frames.back().cumulative;
+            captionBegin = captionBegin * frames.back().scale + frames.back().shift;
     } else {
-        begin = RationalTime::parse(start);
+        captionBegin = RationalTime::parse(start);
     }
-    begin = begin - tcStart;
-    captionStart = begin.seconds();
-    captionEnd = (begin + RationalTime::parse(duration)).seconds();
-    captionLanguage = languageIndex(roleLanguage(role));
-    spanCount = 0;
+    // A caption's duration is kept as written: the editor writes it in the timeline's frames
+    // (200/2400 s on a 25p clip conformed into a 24p project).
+    captionDuration = RationalTime::parse(duration);
+    captionSet = setIndex(role);
+    captionText.clear();
     insideCaption = true;
+    captionDepth = depth;
 }
 
-// The editor writes a caption's text as styled runs, each on its own indented line, and puts
-// the caption's own line breaks inside the runs. Between the runs, a stretch of only white space
-// and line breaks is the document's layout, not text: "Did you " and "really" must not become
-// two indented lines. Anything else written beside the runs is text.
-void FCPXMLParser::State::flushDirectText() {
-    if (directText.empty())
-        return;
-    bool layout = directText.find('\n') != std::string::npos;
-    // The layout is plain ASCII indentation; anything else takes the full test.
-    for (const char c : directText) {
-        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
-            layout = layout && trimWhitespaceAndNewlines(directText).empty();
-            break;
-        }
+void FCPXMLParser::State::startText(const char** atts) {
+    bool onTop = false;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "placement"))
+            onTop = equals(atts[1], "top");
     }
-    if (!layout)
-        currentSpanText += directText;
-    directText.clear();
+    // Only two lines are kept, so later text elements need not be gathered.
+    if (!captionText.startText(onTop))
+        return;
+    insideText = true;
+    textDepth = depth;
 }
 
 void FCPXMLParser::State::endText() {
-    flushDirectText();
-    const std::string_view trimmed = trimWhitespaceAndNewlines(currentSpanText);
-    if (!trimmed.empty() && spanCount < 2)
-        assignSpan(spans[spanCount++], trimmed);
-    currentSpanText.clear();
+    captionText.endText();
     insideText = false;
 }
 
+// The style inside a text-style-def.
+void FCPXMLParser::State::startStyle(const char** atts) {
+    TextStyle style;
+    for (; *atts; atts += 2)
+        style.readAttribute(atts[0], atts[1]);
+    if (styleDefId.empty())
+        return;
+    if (insideCaption)
+        captionText.defineStyle(styleDefId, style);
+    // Only styles that change the look are kept document-wide: most definitions are plain, and
+    // a plain one needs no entry (a later plain definition of an id removes the earlier one).
+    if (style.any())
+        styleDefs[styleDefId] = style;
+    else if (!styleDefs.empty())
+        styleDefs.erase(styleDefId);
+}
+
 void FCPXMLParser::State::endCaption() {
-    if (insideCaption && spanCount > 0) {
-        Subtitle cue;
-        cue.id = static_cast<std::int64_t>(pendingSubtitles.size()) + 1;
-        cue.startTime = captionStart;
-        cue.endTime = captionEnd;
-        cue.lines.reserve(static_cast<std::size_t>(spanCount));
-        for (int i = 0; i < spanCount; ++i)
-            cue.lines.push_back(std::move(spans[i])); // each span sized to its text
-        pendingSubtitles.push_back(std::move(cue));
-        pendingLanguages.push_back(captionLanguage);
+    if (insideCaption && !captionText.empty()) {
+        std::vector<std::string> lines = captionText.lines(styleDefs);
+        const RationalTime end = captionBegin + captionDuration;
+        if (captionTarget == -2) {
+            Subtitle cue;
+            cue.startTime = (captionBegin - tcStart).seconds();
+            cue.endTime = (end - tcStart).seconds();
+            cue.lines = std::move(lines);
+            pendingSubtitles.push_back(std::move(cue));
+            pendingSets.push_back(captionSet);
+        } else if (captionTarget >= 0) {
+            containers[static_cast<std::size_t>(captionTarget)].captions.push_back(
+                {captionBegin, end, captionSet, std::move(lines)});
+        }
     }
-    spanCount = 0;
+    captionText.clear();
     insideCaption = false;
+    insideText = false;
 }
 
 void FCPXMLParser::State::endProject() {
     if (inProject && !pendingSubtitles.empty()) {
-        // Languages in order of first appearance; captions of several languages overlap in time,
-        // so each language becomes a file of its own.
-        std::vector<int> order;
-        for (const int language : pendingLanguages) {
-            if (std::find(order.begin(), order.end(), language) == order.end())
-                order.push_back(language);
-        }
-        if (order.size() == 1) {
-            projects.push_back({currentProject, currentFPS, std::move(pendingSubtitles), {}});
-        } else {
-            for (const int language : order) {
-                FCPProject project{currentProject, currentFPS, {}, {}};
-                if (language >= 0)
-                    project.language = languages[static_cast<std::size_t>(language)];
-                for (std::size_t i = 0; i < pendingSubtitles.size(); ++i) {
-                    if (pendingLanguages[i] != language)
-                        continue;
-                    project.subtitles.push_back(std::move(pendingSubtitles[i]));
-                    project.subtitles.back().id =
-                        static_cast<std::int64_t>(project.subtitles.size());
-                }
-                projects.push_back(std::move(project));
-            }
-        }
+        std::vector<FCPProject> split = splitBySet();
+        for (FCPProject& project : split)
+            projects.push_back(std::move(project));
     }
     inProject = false;
     currentProject.clear();
     currentFPS = "25";
     pendingSubtitles.clear();
-    pendingLanguages.clear();
-    languages.clear();
+    pendingSets.clear();
 }
 
-int FCPXMLParser::State::languageIndex(std::string_view language) {
-    if (language.empty())
-        return -1;
-    for (std::size_t i = 0; i < languages.size(); ++i) {
-        if (languages[i] == language)
-            return static_cast<int>(i);
+// One file per caption set: captions of several languages overlap in time, and so do two sets
+// of one language (the editor's duplicate of a set into another caption format). Cues of a file
+// are in time order, numbered from 1.
+std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
+    // Sets in order of first appearance; a set's bucket is its place in that order (index 0 of
+    // bucketOf stands for the captions without a language).
+    std::vector<int> order;
+    std::vector<int> bucketOf(sets.size() + 1, -1);
+    for (const int set : pendingSets) {
+        int& bucket = bucketOf[static_cast<std::size_t>(set + 1)];
+        if (bucket < 0) {
+            bucket = static_cast<int>(order.size());
+            order.push_back(set);
+        }
     }
-    languages.emplace_back(language);
-    return static_cast<int>(languages.size() - 1);
+    // A time that overflowed to NaN (inf − inf in a crafted document) sorts last, so that the
+    // order stays a strict weak one.
+    const auto timeOrder = [](const Subtitle& a, const Subtitle& b) {
+        const auto key = [](double t) {
+            return std::isnan(t) ? std::numeric_limits<double>::infinity() : t;
+        };
+        const double aStart = key(a.startTime);
+        const double bStart = key(b.startTime);
+        return aStart < bStart || (aStart == bStart && key(a.endTime) < key(b.endTime));
+    };
+    const auto finishCues = [&](std::vector<Subtitle>& cues) {
+        if (!std::is_sorted(cues.begin(), cues.end(), timeOrder))
+            std::stable_sort(cues.begin(), cues.end(), timeOrder);
+        for (std::size_t i = 0; i < cues.size(); ++i)
+            cues[i].id = static_cast<std::int64_t>(i) + 1;
+    };
+    std::vector<FCPProject> result;
+    if (order.size() == 1) {
+        result.push_back({currentProject, currentFPS, std::move(pendingSubtitles), {}});
+        finishCues(result.back().subtitles);
+        return result;
+    }
+    for (const int set : order) {
+        FCPProject project{currentProject, currentFPS, {}, {}};
+        if (set >= 0)
+            project.language = sets[static_cast<std::size_t>(set)].language;
+        result.push_back(std::move(project));
+    }
+    // Where a language has several sets, each file is named after its set, the language staying
+    // last before ".srt" as media players expect: "Name_25p.ITT.ko.srt". By caption format where
+    // that tells the sets apart, else by role ("Forced.de" beside "Full.de" for two SRT.de roles).
+    std::unordered_map<std::string_view, std::vector<int>> byLanguage; // buckets
+    for (std::size_t bucket = 0; bucket < order.size(); ++bucket) {
+        if (order[bucket] >= 0)
+            byLanguage[sets[static_cast<std::size_t>(order[bucket])].language].push_back(
+                static_cast<int>(bucket));
+    }
+    for (const auto& [language, buckets] : byLanguage) {
+        if (buckets.size() < 2)
+            continue;
+        const auto prefix = [&](int bucket) {
+            const std::string& format = sets[static_cast<std::size_t>(order[bucket])].format;
+            return std::string_view(format).substr(0, format.find('.'));
+        };
+        const auto roleName = [&](int bucket) -> std::string_view {
+            return sets[static_cast<std::size_t>(order[bucket])].name;
+        };
+        std::unordered_map<std::string_view, int> prefixes;
+        std::unordered_map<std::string_view, int> names;
+        for (const int bucket : buckets) {
+            ++prefixes[prefix(bucket)];
+            ++names[roleName(bucket)];
+        }
+        for (std::size_t k = 0; k < buckets.size(); ++k) {
+            const int bucket = buckets[k];
+            std::string label(prefix(bucket));
+            if (label.empty() || prefixes[prefix(bucket)] > 1) {
+                label = roleName(bucket);
+                if (label.empty() || names[roleName(bucket)] > 1)
+                    label = std::string(prefix(bucket)) + "-" + std::to_string(k + 1);
+            }
+            result[static_cast<std::size_t>(bucket)].captionSet = std::move(label);
+        }
+    }
+    for (std::size_t i = 0; i < pendingSubtitles.size(); ++i) {
+        const int bucket = bucketOf[static_cast<std::size_t>(pendingSets[i] + 1)];
+        result[static_cast<std::size_t>(bucket)].subtitles.push_back(
+            std::move(pendingSubtitles[i]));
+    }
+    for (FCPProject& project : result)
+        finishCues(project.subtitles);
+    return result;
+}
+
+// A caption set is a role with its caption format ("SRT?captionFormat=SRT.ko"); captions that
+// name no language form one set of their own.
+int FCPXMLParser::State::setIndex(std::string_view role) {
+    if (role == lastRole)
+        return lastSet;
+    const RoleParts parts = parseRole(role);
+    int index = -1;
+    if (!parts.language.empty()) {
+        std::string key(parts.name);
+        key += '?';
+        key += parts.format;
+        const auto [found, added] = setIndices.try_emplace(std::move(key), int(sets.size()));
+        if (added) {
+            sets.push_back(
+                {std::string(parts.name), std::string(parts.format), std::string(parts.language)});
+        }
+        index = found->second;
+    }
+    lastRole = role;
+    lastSet = index;
+    return index;
 }
 
 FCPXMLParser::FCPXMLParser() : m_state(std::make_unique<State>()) {}

@@ -31,6 +31,26 @@ bool fits(Int128 v) {
     return v >= -Int128(kMax) && v <= Int128(kMax);
 }
 
+// numerator/denominator reduced into a RationalTime, or a double when it does not fit 64 bits.
+RationalTime fromWide(Int128 numerator, Int128 denominator) {
+    if (denominator == 0)
+        return RationalTime();
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    const UInt128 common = gcd128(magnitude(numerator), UInt128(denominator));
+    if (common > 1) {
+        numerator /= Int128(common);
+        denominator /= Int128(common);
+    }
+    if (!fits(numerator) || !fits(denominator))
+        return RationalTime::fromSeconds(static_cast<double>(numerator) /
+                                         static_cast<double>(denominator));
+    return RationalTime(static_cast<std::int64_t>(numerator),
+                        static_cast<std::int64_t>(denominator));
+}
+
 } // namespace
 
 RationalTime::RationalTime(std::int64_t numerator, std::int64_t denominator) {
@@ -135,6 +155,39 @@ RationalTime operator-(const RationalTime& a, const RationalTime& b) {
     if (!b.isExact())
         return RationalTime::fromSeconds(a.seconds() - b.seconds());
     return a + RationalTime(-b.m_numerator, b.m_denominator);
+}
+
+RationalTime operator*(const RationalTime& a, const RationalTime& b) {
+    if (a.isOne())
+        return b;
+    if (b.isOne())
+        return a;
+    if (!a.isExact() || !b.isExact())
+        return RationalTime::fromSeconds(a.seconds() * b.seconds());
+    // 63-bit factors: the 128-bit products cannot overflow.
+    return fromWide(Int128(a.m_numerator) * b.m_numerator,
+                    Int128(a.m_denominator) * b.m_denominator);
+}
+
+RationalTime RationalTime::ratio(const RationalTime& a, const RationalTime& b) {
+    if (!a.isExact() || !b.isExact()) {
+        const double divisor = b.seconds();
+        return divisor == 0.0 ? RationalTime() : fromSeconds(a.seconds() / divisor);
+    }
+    return fromWide(Int128(a.m_numerator) * b.m_denominator,
+                    Int128(a.m_denominator) * b.m_numerator);
+}
+
+bool operator<(const RationalTime& a, const RationalTime& b) {
+    if (!a.isExact() || !b.isExact())
+        return a.seconds() < b.seconds();
+    return Int128(a.m_numerator) * b.m_denominator < Int128(b.m_numerator) * a.m_denominator;
+}
+
+bool operator==(const RationalTime& a, const RationalTime& b) {
+    if (!a.isExact() || !b.isExact())
+        return a.seconds() == b.seconds();
+    return Int128(a.m_numerator) * b.m_denominator == Int128(b.m_numerator) * a.m_denominator;
 }
 
 } // namespace subrook

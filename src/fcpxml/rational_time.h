@@ -28,8 +28,18 @@ public:
     /// 0 when the value is only known as a double.
     std::int64_t denominator() const { return m_denominator; }
 
+    /// Exactly 1 (the scale of every clip that plays at its timeline's speed).
+    bool isOne() const { return m_denominator != 0 && m_numerator == m_denominator; }
+
     friend RationalTime operator+(const RationalTime& a, const RationalTime& b);
     friend RationalTime operator-(const RationalTime& a, const RationalTime& b);
+    /// A time scaled by a ratio (or a ratio by a ratio); exact while the product fits.
+    friend RationalTime operator*(const RationalTime& a, const RationalTime& b);
+    /// a / b as an exact ratio, for a conform ratio of two frame durations; 0 when b is 0.
+    static RationalTime ratio(const RationalTime& a, const RationalTime& b);
+    /// Exact comparison of two fractions; by their doubles once either is inexact.
+    friend bool operator<(const RationalTime& a, const RationalTime& b);
+    friend bool operator==(const RationalTime& a, const RationalTime& b);
 
 private:
     std::int64_t m_numerator = 0;

@@ -32,7 +32,7 @@ bool sameProjects(const std::vector<FCPProject>& a, const std::vector<FCPProject
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].name != b[i].name || a[i].fps != b[i].fps || a[i].language != b[i].language ||
-            a[i].subtitles != b[i].subtitles) {
+            a[i].captionSet != b[i].captionSet || a[i].subtitles != b[i].subtitles) {
             return false;
         }
     }
@@ -55,6 +55,11 @@ std::string safeFileName(std::string name) {
 
 std::string plural(std::int64_t count) {
     return count == 1 ? "" : "s";
+}
+
+std::string droppedSuffix(std::int64_t dropped) {
+    return " · ⚠️ " + std::to_string(dropped) + " caption" + plural(dropped) +
+           " in compound/multicam clips could not be extracted.";
 }
 
 // The name the user sees for a chosen folder: its last component, also when the path ends in "/".
@@ -129,7 +134,13 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::load(const fs::path& url) {
 
     setProjects(std::move(found));
     if (m_projects.empty()) {
-        setStatusMessage(std::string(Status::noProjects));
+        // Every caption of the document was among those that could not be placed: saying only
+        // that there are none would hide them.
+        std::string status(Status::noProjects);
+        if (m_droppedCaptions > 0) {
+            status += droppedSuffix(m_droppedCaptions);
+        }
+        setStatusMessage(std::move(status));
         return Outcome::noProjects;
     }
 
@@ -142,14 +153,13 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::load(const fs::path& url) {
                          plural(projectCount) + " · " + std::to_string(captionCount) +
                          " total captions";
     if (m_droppedCaptions > 0) {
-        status += " · ⚠️ " + std::to_string(m_droppedCaptions) + " caption" +
-                  plural(m_droppedCaptions) + " in compound/multicam clips could not be extracted.";
+        status += droppedSuffix(m_droppedCaptions);
     }
     setStatusMessage(std::move(status));
     return Outcome::loaded;
 }
 
-FCPXMLViewModel::Outcome FCPXMLViewModel::saveAll() {
+FCPXMLViewModel::Outcome FCPXMLViewModel::saveAll(std::set<std::string>* takenNames) {
     if (m_projects.empty()) {
         return Outcome::nothingToSave;
     }
@@ -157,7 +167,7 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::saveAll() {
     if (!folder) {
         return Outcome::cancelled;
     }
-    const std::vector<std::string> names = saveAllFileNames(m_projects);
+    const std::vector<std::string> names = saveAllFileNames(m_projects, takenNames);
     std::int64_t written = 0;
     std::int64_t failed = 0;
     std::vector<std::filesystem::path> unsyncedFolders;
@@ -204,13 +214,13 @@ bool FCPXMLViewModel::acceptsDrop(const fs::path& url) {
     return extension == ".fcpxml" || extension == ".fcpxmld";
 }
 
-std::vector<std::string>
-FCPXMLViewModel::saveAllFileNames(const std::vector<FCPProject>& projects) {
+std::vector<std::string> FCPXMLViewModel::saveAllFileNames(const std::vector<FCPProject>& projects,
+                                                           std::set<std::string>* takenNames) {
     static constexpr std::string_view kSuffix = ".srt";
     std::vector<std::string> names;
     names.reserve(projects.size());
     // Compared without letter case: on a case-insensitive disk "A.srt" and "a.srt" are one file.
-    std::set<std::string> taken;
+    std::set<std::string> taken = takenNames != nullptr ? *takenNames : std::set<std::string>();
     for (const FCPProject& project : projects) {
         const std::string name = safeFileName(project.srtFilename());
         std::string unique = name;
@@ -225,6 +235,9 @@ FCPXMLViewModel::saveAllFileNames(const std::vector<FCPProject>& projects) {
         }
         taken.insert(asciiLower(unique));
         names.push_back(std::move(unique));
+    }
+    if (takenNames != nullptr) {
+        *takenNames = std::move(taken);
     }
     return names;
 }

@@ -3,9 +3,11 @@
 #include "core/srt_parser.h"
 #include "core/srt_writer.h"
 #include "core/text.h"
+#include "engine/qc_profile_file.h"
 #include "engine/srt_processor.h"
 #include "workflows/safe_file_writer.h"
 
+#include <iterator>
 #include <utility>
 
 namespace subrook {
@@ -106,6 +108,44 @@ void SRTViewModel::setDciFormat(DCIFormat value) {
     }
 }
 
+void SRTViewModel::setProfile(QCProfile value) {
+    if (assign(m_profile, std::move(value))) {
+        m_observers.notify(Field::profile);
+    }
+}
+
+bool SRTViewModel::selectProfile(std::string_view id) {
+    for (const QCProfile& profile : m_availableProfiles) {
+        if (equalsIgnoringAsciiCase(profile.id, id)) {
+            setProfile(profile);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SRTViewModel::loadUserProfiles(const std::filesystem::path& folder) {
+    QCProfileFile::Folder read = QCProfileFile::readFolder(folder);
+    std::vector<QCProfile> available = QCProfile::builtIns();
+    for (QCProfile& profile : read.profiles) {
+        available.push_back(std::move(profile));
+    }
+    const bool changed = !(available == m_availableProfiles && read.errors == m_profileErrors);
+    m_availableProfiles = std::move(available);
+    m_profileErrors = std::move(read.errors);
+    if (changed) {
+        m_observers.notify(Field::availableProfiles);
+    }
+    if (!m_profileErrors.empty()) {
+        std::string status(Status::profileErrorPrefix);
+        status += m_profileErrors.front();
+        if (m_profileErrors.size() > 1) {
+            status += " (and " + std::to_string(m_profileErrors.size() - 1) + " more)";
+        }
+        setStatusMessage(std::move(status));
+    }
+}
+
 SRTViewModel::Outcome SRTViewModel::openFile() {
     if (auto url = m_dialogs.chooseFileToOpen(srtExtensions())) {
         return loadFrom(*url);
@@ -177,7 +217,8 @@ SRTViewModel::Outcome SRTViewModel::process() {
         setStatusMessage(std::string(Status::noInput));
         return Outcome::noInput;
     }
-    std::vector<Subtitle> cues = SRTParser::parse(m_inputText);
+    SRTParser::Result read = SRTParser::read(m_inputText);
+    std::vector<Subtitle>& cues = read.cues;
     if (cues.empty()) {
         setStatusMessage(std::string(Status::noSubtitles));
         return Outcome::noSubtitles;
@@ -188,20 +229,31 @@ SRTViewModel::Outcome SRTViewModel::process() {
         source = m_sourceFPS;
         target = m_targetFPS;
     }
-    SRTProcessor::Result result = SRTProcessor::process(std::move(cues), m_fixSyntax, m_useOffset,
-                                                        m_timeOffset, source, target, m_dciFormat);
+    ProcessingOptions options;
+    options.fixSyntax = m_fixSyntax;
+    options.useOffset = m_useOffset;
+    options.timeOffset = m_timeOffset;
+    options.sourceFPS = source;
+    options.targetFPS = target;
+    options.dciFormat = m_dciFormat;
+    options.profile = m_profile;
+    SRTProcessor::Result result = SRTProcessor::process(std::move(cues), options);
 
     m_entryCount = result.subtitles.size();
     if (assign(m_outputText, SRTWriter::serialize(result.subtitles))) {
         m_observers.notify(Field::outputText);
     }
+    // What the reader repaired or could not read comes first: it is about the input file.
+    std::vector<QCWarning> warnings = std::move(read.warnings);
+    warnings.insert(warnings.end(), std::make_move_iterator(result.warnings.begin()),
+                    std::make_move_iterator(result.warnings.end()));
     // Warnings have no equality (each has its own id): a new run is a change unless both are empty.
+    // A repair of text that had been encoded twice concerns the whole file: first of all.
     if (m_inputRepaired) {
-        result.warnings.insert(result.warnings.begin(),
-                               QCWarning(0, std::string(kRepairedWarning)));
+        warnings.insert(warnings.begin(), QCWarning(0, std::string(kRepairedWarning)));
     }
-    const bool warningsChanged = !(m_warnings.empty() && result.warnings.empty());
-    m_warnings = std::move(result.warnings);
+    const bool warningsChanged = !(m_warnings.empty() && warnings.empty());
+    m_warnings = std::move(warnings);
     if (warningsChanged) {
         m_observers.notify(Field::warnings);
     }

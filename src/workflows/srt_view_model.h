@@ -4,6 +4,7 @@
 #include "encoding/encoding_loader.h"
 #include "encoding/language_group.h"
 #include "engine/processing_options.h"
+#include "engine/qc_profile.h"
 #include "workflows/file_dialogs.h"
 #include "workflows/observers.h"
 
@@ -39,6 +40,8 @@ public:
         sourceFPS,
         targetFPS,
         dciFormat,
+        profile,
+        availableProfiles, // also covers profileErrors()
     };
 
     /// The only extension both panels allow.
@@ -63,6 +66,7 @@ public:
         static constexpr std::string_view nothingToSave = "Nothing to save.";
         static constexpr std::string_view savedPrefix = "Saved: ";
         static constexpr std::string_view saveErrorPrefix = "Save error: ";
+        static constexpr std::string_view profileErrorPrefix = "Profile not loaded: ";
     };
 
     /// How files are read and decoded. The default is the encoding loader; tests replace it to
@@ -131,6 +135,13 @@ public:
     FrameRate sourceFPS() const { return m_sourceFPS; }
     FrameRate targetFPS() const { return m_targetFPS; }
     DCIFormat dciFormat() const { return m_dciFormat; }
+    /// The rules the file is checked and corrected against; "Standard" until chosen.
+    const QCProfile& profile() const { return m_profile; }
+    /// What the profile picker offers: the built-in profiles, then the user's own in file-name
+    /// order. Each entry's `limitsText()` is its tooltip.
+    const std::vector<QCProfile>& availableProfiles() const { return m_availableProfiles; }
+    /// One message per user profile file that could not be read (file, line and field).
+    const std::vector<std::string>& profileErrors() const { return m_profileErrors; }
 
     // The options are the user's: the actions read them and never write them.
     void setSelectedLanguage(LanguageGroup value);
@@ -141,6 +152,13 @@ public:
     void setSourceFPS(FrameRate value);
     void setTargetFPS(FrameRate value);
     void setDciFormat(DCIFormat value);
+    void setProfile(QCProfile value);
+    /// Chooses the available profile with this id (any letter case); false when there is none.
+    bool selectProfile(std::string_view id);
+    /// Reads the user's profiles from `folder` (see QCProfileFile) and offers them after the
+    /// built-in ones. A file that cannot be read is left out and named in `profileErrors` and in
+    /// the status line. The chosen profile stays chosen.
+    void loadUserProfiles(const std::filesystem::path& folder);
 
     /// Asks for one .srt file and loads it; a cancel changes nothing.
     Outcome openFile();
@@ -193,6 +211,9 @@ private:
     FrameRate m_sourceFPS = FrameRate::fps24;
     FrameRate m_targetFPS = FrameRate::fps25;
     DCIFormat m_dciFormat = DCIFormat::none;
+    QCProfile m_profile = QCProfile::standard();
+    std::vector<QCProfile> m_availableProfiles = QCProfile::builtIns();
+    std::vector<std::string> m_profileErrors;
 };
 
 } // namespace subrook

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -38,15 +39,16 @@ struct CliRun {
     std::string err;
 };
 
-// Runs the tool in `cwd` with `args`, capturing both streams.
-CliRun runCli(const std::vector<std::string>& args, const fs::path& cwd) {
+// Runs the tool in `cwd` with `args`, capturing both streams; standard input from `input`.
+CliRun runCli(const std::vector<std::string>& args, const fs::path& cwd,
+              const fs::path& input = "/dev/null") {
     const TempDir capture;
     std::string command = "cd " + shellQuote(cwd.string()) + " && " + shellQuote(SUBROOK_CLI);
     for (const std::string& arg : args) {
         command += " " + shellQuote(arg);
     }
     command += " >" + shellQuote((capture / "out").string()) + " 2>" +
-               shellQuote((capture / "err").string()) + " </dev/null";
+               shellQuote((capture / "err").string()) + " <" + shellQuote(input.string());
     const int status = std::system(command.c_str());
     CliRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -81,10 +83,28 @@ TEST(CliCorrect, SavesBesideTheInputUnderTheProposedName) {
         "status": "Saved: Episode 01_corrected.srt",
         "encoding": "UTF-8",
         "entries": 3,
+        "profile": "Standard",
         "warnings": [
             {"index": 2, "message": "Start shifted to clear overlap with #1", "critical": false},
             {"index": 3, "message": "Zero/negative duration — set to 1 s", "critical": false}
         ]})"));
+}
+
+// A timing line read through a tolerance, and one that could not be read, reach the report.
+TEST(CliCorrect, ReportCarriesWhatTheReaderRepairedOrCouldNotRead) {
+    TempDir dir;
+    subrook::test::writeFile(dir / "near_miss.srt", "1\n00:00:01,000 - > 00:00:09,000\nFirst\n"
+                                                    "00:00:10,000 00:00:11,000\nLost timing\n");
+    const CliRun run =
+        runCli({"correct", (dir / "near_miss.srt").string(), "-o", (dir / "out.srt").string(),
+                "--report", (dir / "report.json").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const Json report = Json::parse(readFile(dir / "report.json"));
+    EXPECT_EQ(report["entries"], 1);
+    EXPECT_EQ(report["warnings"], Json::parse(R"([
+        {"index": 1, "message": "Timing line repaired: “00:00:01,000 - > 00:00:09,000” read as 00:00:01,000 --> 00:00:09,000", "critical": false},
+        {"index": 1, "message": "CRITICAL: Unreadable timing line kept as text: “00:00:10,000 00:00:11,000”. Manual edit required.", "critical": true}
+    ])"));
 }
 
 TEST(CliCorrect, OptionsMapOntoTheCorrection) {
@@ -260,9 +280,85 @@ TEST(CliCorrect, EncodingForcedHintedOrDetected) {
     }
 }
 
+// Sets an environment variable for the runs of one test and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            setenv(m_name, m_old->c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(CliCorrect, ProfileByNameOrFileIsNamedInTheReport) {
+    TempDir config;
+    fs::create_directories(config / "subrook" / "profiles");
+    std::ofstream(config / "subrook" / "profiles" / "lab.json")
+        << R"({"name": "Lab", "basedOn": "streaming", "maxReadingSpeed": 5})";
+    std::ofstream(config / "mine.json")
+        << R"({"name": "Mine", "firstCueNotBefore": {"seconds": 2}})";
+    const ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
+    struct Case {
+        std::vector<std::string> args;
+        std::string profile;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {{},
+         "Standard",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s"}},
+        {{"--profile", "DCP"},
+         "DCP",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
+          "First cue at 1 s — before 4 s"}},
+        {{"--profile", "streaming"},
+         "Streaming",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s"}},
+        {{"--profile", "LAB"},
+         "Lab",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
+          // The speed is rounded as the Standard message rounds it: 5.1 reads 5.
+          "6 CPS — exceeds 5 CPS limit", "5 CPS — exceeds 5 CPS limit"}},
+        {{"--profile", (config / "mine.json").string()},
+         "Mine",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
+          "First cue at 1 s — before 2 s"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"correct",  "-o", (config / "out.srt").string(),
+                                      "--report", "-",  data("Episode 01.srt")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.profile);
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const Json report = Json::parse(run.out);
+        EXPECT_EQ(report["profile"], c.profile);
+        std::vector<std::string> messages;
+        for (const Json& warning : report["warnings"]) {
+            messages.push_back(warning["message"]);
+        }
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
 TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
     TempDir dir;
     fs::copy_file(kData / "timing.srt", dir / "timing.srt");
+    std::ofstream(dir / "typo.json") << "{\n  \"maxLine\": 2\n}\n";
     const std::string input = (dir / "timing.srt").string();
     struct Case {
         std::vector<std::string> args;
@@ -283,6 +379,10 @@ TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
         {{"correct", input, "--offset", "soon"}, "--offset"},
         {{"correct", input, "--offset", "inf"}, "finite"},
         {{"correct", input, "-o", "-", "--report", "-"}, "standard output"},
+        {{"correct", input, "--profile", "netflix"}, "unknown profile \"netflix\""},
+        {{"correct", input, "--profile", "typo.json"},
+         "typo.json, line 2: unknown field \"maxLine\" (did you mean \"maxLines\"?)"},
+        {{"correct", input, "--profile", "missing.json"}, "missing.json: no such file"},
         {{"extract", data("Delivery.fcpxml"), "-d", (dir / "missing").string()}, "missing"},
         {{"extract", data("Delivery.fcpxml"), "--list", "--report", "-"}, "standard output"},
     };
@@ -297,7 +397,7 @@ TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
         EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err;
     }
-    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"timing.srt"});
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"timing.srt", "typo.json"}));
 }
 
 TEST(Cli, VersionAndHelp) {
@@ -396,6 +496,15 @@ TEST(CliExtract, ExitsWithOneWhenTheJobCannotBeDone) {
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"out"});
     EXPECT_EQ(listFolder(dir / "out"),
               (std::vector<std::string>{"Film_23.976p.srt", "Teaser_25p.srt"}));
+}
+
+TEST(CliCorrect, ReadsStandardInputAndWritesStandardOutputThroughPipes) {
+    TempDir dir;
+    const CliRun run = runCli({"correct", "-", "-o", "-"}, dir.path(), kData / "Episode 01.srt");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, readFile(kData / "expected" / "Episode 01_corrected.srt"));
+    EXPECT_EQ(run.err, "Loaded: standard input\n3 entries · 2 warning(s)\n");
+    EXPECT_TRUE(listFolder(dir.path()).empty());
 }
 
 } // namespace

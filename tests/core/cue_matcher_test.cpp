@@ -139,7 +139,10 @@ TEST(CueMatcherTest, BothFormsAgreeOnTheFixtures) {
         std::string storage;
         const std::string_view subject = prepareSubject(text, storage);
         const std::vector<Spans> written = matchSpans(writtenForm(), subject);
-        EXPECT_FALSE(written.empty());
+        // The near misses of real files are exactly what the expression cannot read.
+        if (entry.path().filename() != "near_miss_headers.srt") {
+            EXPECT_FALSE(written.empty());
+        }
         EXPECT_EQ(matchSpans(linearForm(), subject), written);
         ++files;
     }
@@ -192,15 +195,15 @@ TEST(CueMatcherTest, MultiMegabyteCueTextIsMatchedWholeAndLaterCuesAreRead) {
         "999\n01:00:00,000 --> 01:00:01,000\nAfter\n\n1000\n01:00:02,000 --> 01:00:03,500\nEnd\n";
     ASSERT_GT(text.size(), 10'000'000u);
 
-    const std::vector<Subtitle> cues = SRTParser::parse(text);
-    ASSERT_EQ(cues.size(), 3u);
-    EXPECT_EQ(cues[0].id, 1);
-    ASSERT_EQ(cues[0].lines.size(), 1u + 3u * kFolded);
-    EXPECT_EQ(cues[0].lines[1], "2");
-    EXPECT_EQ(cues[0].lines[2], "00:00:03,000 --> 00:00:04,000");
-    EXPECT_EQ(cues[0].lines.back(), line);
-    EXPECT_EQ(cues[1], (Subtitle{999, 3600.0, 3601.0, {"After"}}));
-    EXPECT_EQ(cues[2], (Subtitle{1000, 3602.0, 3603.5, {"End"}}));
+    std::vector<CueGroups> matches;
+    ASSERT_TRUE(linearForm().forEachMatch(text, [&](const CueGroups& g) { matches.push_back(g); }));
+    ASSERT_EQ(matches.size(), 3u);
+    EXPECT_EQ(matches[0].number, "1");
+    EXPECT_TRUE(matches[0].text.starts_with("First line\n\n2 \n00:00:03,000 --> 00:00:04,000\n"));
+    EXPECT_TRUE(matches[0].text.ends_with(line + "\n"));
+    EXPECT_EQ(matches[1].number, "999");
+    EXPECT_EQ(matches[2].number, "1000");
+    EXPECT_EQ(matches[2].text, "End\n");
 }
 
 // A digit run inside a cue text is tested against the next-header look-ahead at every digit by

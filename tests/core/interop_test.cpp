@@ -1,4 +1,5 @@
 // Other programs read what the writer produces: ffmpeg and the python3 "srt" module.
+#include "core/srt_parser.h"
 #include "core/srt_writer.h"
 
 #include <cmath>
@@ -165,6 +166,46 @@ TEST_F(InteropTest, PythonSrtReadsTheSameCuesAndTimes) {
     const CommandResult result = run(*python + " -c \"" + script + "\" " + quotedFile());
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(readSrtOutput(result.out), expected());
+}
+
+// The real files of the shared fixtures that peers read whole: our reader finds the same cues, at
+// the same times, with the same text, as python3-srt does.
+TEST(PeerReadingTest, RealFilesReadAsPythonSrtReadsThem) {
+    const fs::path folder = fs::path(SUBROOK_SHARED_FIXTURES) / "srt";
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << "no shared fixtures at " << folder;
+    const std::optional<std::string> python = pythonWithSrt();
+    if (!python)
+        GTEST_SKIP() << "python3 with the srt module is not installed";
+    // One line per cue: start and end in whole milliseconds, then the trimmed non-empty lines
+    // joined by " | ".
+    const std::string script =
+        "import srt, sys\n"
+        "for s in srt.parse(open(sys.argv[1], encoding='utf-8-sig').read()):\n"
+        "    lines = [l.strip() for l in s.content.split(chr(10)) if l.strip()]\n"
+        "    print(round(s.start.total_seconds() * 1000), round(s.end.total_seconds() * 1000),"
+        " ' | '.join(lines))\n";
+    for (const char* name : {"exo_typical_with_tags.srt", "pysrt_overlapping-dialogues.srt",
+                             "pysrt_no-indexes.srt", "astisub_missing-sequence-in.srt",
+                             "astisub_example-in.srt", "excerpt_arrow_with_space.srt",
+                             "excerpt_two_digit_ms.srt", "lt_gt_in_text.srt", "hour_100.srt"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder / name;
+        const CommandResult peer = run(*python + " -c \"" + script + "\" '" + file.string() + "'");
+        ASSERT_EQ(peer.status, 0) << peer.out;
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string ours;
+        for (const Subtitle& cue : SRTParser::parse(text.str())) {
+            ours += std::to_string(std::llround(cue.startTime * 1000)) + " " +
+                    std::to_string(std::llround(cue.endTime * 1000)) + " ";
+            for (std::size_t i = 0; i < cue.lines.size(); ++i)
+                ours += (i > 0 ? " | " : "") + cue.lines[i];
+            ours += "\n";
+        }
+        EXPECT_EQ(ours, peer.out);
+    }
 }
 
 } // namespace

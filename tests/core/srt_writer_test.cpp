@@ -119,9 +119,16 @@ TEST(SRTWriterTest, WrittenTextReadsBackToTheSameCues) {
         {10, 36000.25, 36005.0, {"{\\an8}Top"}},
         {7, 359990.0, 359999.875, {"Ninety-nine hours"}},
         {7, 5.0, 4.0, {"Duplicate number, end before start"}},
+        // An offset can push times past 99 hours; the writer then writes three or more hour
+        // digits, up to the thirteen of the largest time it writes.
+        {8, 360001.5, 3600000.25, {"Hour 100 and hour 1000"}},
+        {9, 3.6e15, 3.6e15 + 0.5, {"Hour 10^12"}},
     };
     const std::string text = SRTWriter::serialize(cues);
-    EXPECT_EQ(SRTParser::parse(text), cues);
+    const SRTParser::Result read = SRTParser::read(text);
+    EXPECT_EQ(read.cues, cues);
+    // The writer's own form is not a repair.
+    EXPECT_TRUE(read.warnings.empty());
 }
 
 } // namespace

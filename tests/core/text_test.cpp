@@ -44,6 +44,10 @@ TEST(TextTest, TrimmingBothEnds) {
         {"plain", "plain", "plain"},
         {" \tinner  spaces stay\t ", "inner  spaces stay", "inner  spaces stay"},
         {"\u00A0\u3000wide\u2003\u202F", "wide", "wide"},
+        // A character of two, three or four bytes that ends the text is decoded whole.
+        {"no-break\u00A0", "no-break", "no-break"},
+        {"ideographic\u3000", "ideographic", "ideographic"},
+        {"x\u00A0\u2029", "x\u00A0\u2029", "x"},
         {"\nline\r\n", "\nline\r\n", "line"},
         {" \u2028 x \u2029 ", "\u2028 x \u2029", "x"},
         {"\u200Bzero width\u200B", "\u200Bzero width\u200B", "\u200Bzero width\u200B"},
@@ -67,9 +71,14 @@ TEST(TextTest, EqualsIgnoringAsciiCaseFoldsOnlyAsciiLetters) {
         bool equal;
     };
     const Case cases[] = {
-        {"srt", "SRT", true},          {"FcpXmlD", "fcpxmld", true}, {"", "", true},
-        {"srt", "srt ", false},        {"srt", "sr", false},         {"[", "{", false},
-        {"\u00C9", "\u00E9", false}, {"@", "`", false},
+        {"srt", "SRT", true},
+        {"FcpXmlD", "fcpxmld", true},
+        {"", "", true},
+        {"srt", "srt ", false},
+        {"srt", "sr", false},
+        {"[", "{", false},
+        {"\u00C9", "\u00E9", false},
+        {"@", "`", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + std::string(c.b));

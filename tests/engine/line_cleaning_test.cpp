@@ -1,9 +1,11 @@
+#include "engine/line_cleaning.h"
 #include "engine/srt_processor.h"
 #include "random_text.h"
 #include "reference_text.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace subrook {
 namespace {
@@ -29,18 +31,30 @@ TEST(CleanLineTest, Table) {
         {"a{b{c}d}e", "ad}e"},
         {"{unclosed text", "{unclosed text"},
         {"}x{", "}x{"},
-        // Tags: italics survive in lower case, everything else between < and > goes.
+        // Tags: italics survive in lower case; other markup ("<", an optional "/", a letter, up
+        // to the next ">") goes; "<" and ">" in dialogue stay.
         {"<I>Hello</I>", "<i>Hello</i>"},
-        {"<font color=\"red\">Hi</font>", "Hi"},
+        {"<font color=\"red\">Hi</font> <u>u</u> <B>b</B>", "Hi u b"},
         {"<i >Hi</I >", "Hi"},
-        {"a < b and c > d", "a d"},
+        {"If x < 10 and y > 3 we win.", "If x < 10 and y > 3 we win."},
+        {"It also works: 2<3,5>1,4<6", "It also works: 2<3,5>1,4<6"},
+        {"&lt;3 you &gt;_&lt;", "<3 you >_<"},
+        {"a <b and c> d", "a d"}, // a letter after "<" makes markup of it
+        {"</ b>x <\u00E9t\u00E9>", "</ b>x <\u00E9t\u00E9>"},
         {"1 < 2", "1 < 2"},
         {"x <> y", "x <> y"},
         {"a > b", "a > b"},
         {"<<i>x", "<<i>x"},
-        {"<b<i>>x", "x"},    // the italic tag inside another tag goes with it
-        {"&lt;<i>&gt;", ""}, // decoded brackets enclose the tag
-        {"<<b>x", "x"},
+        {"<b<i>>x", "x"},         // the italic tag inside another tag goes with it
+        {"&lt;<i>&gt;", "<<i>>"}, // decoded brackets around a tag are text
+        {"<<b>x", "<x"},
+        {"<b unclosed", "<b unclosed"},
+        // Line-break escapes of converted files: a break (a space within one line), a hard space.
+        {"Line one\\NLine two", "Line one Line two"},
+        {"{\\an8}<i>Top\\N</i>", "<i>Top </i>"},
+        {"Hard\\hspace\\h", "Hard space"},
+        {"\\N \\h", ""},
+        {"C:\\new \\H", "C:\\new \\H"},
         // Placeholders already in the text become tags; the opening ones are restored first.
         {"\u00A7O\u00A7x", "<i>x"},
         {"\u00A7C\u00A7O\u00A7", "\u00A7C<i>"},
@@ -65,6 +79,40 @@ TEST(CleanLineTest, Table) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(SRTProcessor::cleanLine(c.input), c.expected);
     }
+}
+
+// Each "\\N" in a cue's text is a line break: the pieces are lines of their own, cleaned as such.
+TEST(CleanLinesTest, EscapedLineBreaksSplitLines) {
+    struct Case {
+        std::vector<std::string> input;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{"{\\an8}Top\\NBottom", "<i>x\\N\\Ny</i>"}, {"Top", "Bottom", "<i>x", "y</i>"}},
+        {{"a<b\\N>c", "\\N"}, {"a<b", ">c"}},
+        {{"\\N\\N", " \\h "}, {}},
+        {{"plain", "<b></b>", "two"}, {"plain", "two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input));
+        std::vector<std::string> lines = c.input;
+        cleaning::cleanLines(lines);
+        EXPECT_EQ(lines, c.expected);
+    }
+}
+
+// The correction splits at the escape before it cleans; without cleaning the text is left as it is.
+TEST(CleanLinesTest, CorrectionSplitsEscapedLineBreaksOnlyWhenCleaning) {
+    const std::vector<Subtitle> cues = {{1, 1.0, 4.0, {"{\\an8}First\\hhalf\\NSecond < third"}}};
+    const auto cleaned =
+        SRTProcessor::process(cues, true, false, 0.0, std::nullopt, std::nullopt, DCIFormat::none);
+    ASSERT_EQ(cleaned.subtitles.size(), 1u);
+    EXPECT_EQ(cleaned.subtitles[0].lines,
+              (std::vector<std::string>{"First half", "Second < third"}));
+    const auto kept =
+        SRTProcessor::process(cues, false, false, 0.0, std::nullopt, std::nullopt, DCIFormat::none);
+    ASSERT_EQ(kept.subtitles.size(), 1u);
+    EXPECT_EQ(kept.subtitles[0].lines, cues[0].lines);
 }
 
 TEST(BalanceTagsTest, Table) {

@@ -86,7 +86,14 @@ std::size_t visLen(std::string_view line) {
 }
 
 std::string cleanLine(std::string_view line) {
+    // "\\N" stands for a line break: the pieces are cleaned as lines and joined by a space.
+    if (const std::size_t escape = line.find("\\N"); escape != std::string_view::npos) {
+        const std::string first = cleanLine(line.substr(0, escape));
+        const std::string rest = cleanLine(line.substr(escape + 2));
+        return first.empty() || rest.empty() ? first + rest : first + " " + rest;
+    }
     std::string s(line);
+    s = replaceLiteral(s, "\\h", " ");
     s = replaceLiteral(s, "&amp;", "&");
     s = replaceLiteral(s, "&lt;", "<");
     s = replaceLiteral(s, "&gt;", ">");
@@ -97,7 +104,7 @@ std::string cleanLine(std::string_view line) {
     s = substitute(s, "\\{[^}]*\\}", "");
     s = substitute(s, "<i>", "\u00A7O\u00A7", PCRE2_CASELESS);
     s = substitute(s, "</i>", "\u00A7C\u00A7", PCRE2_CASELESS);
-    s = substitute(s, "<[^>]+>", "");
+    s = substitute(s, "</?[A-Za-z][^>]*>", "");
     s = replaceLiteral(s, "\u00A7O\u00A7", "<i>");
     s = replaceLiteral(s, "\u00A7C\u00A7", "</i>");
     s = substitute(s, "[\\x{0}-\\x{1F}]", "");

@@ -135,6 +135,8 @@ TEST(FCPProject, FormsTheSrtFileName) {
         {{"../a/b", "12.5", {}, {}}, "../a/b_12.5p.srt"}, // verbatim; the writer guards paths
         {{"Test Project", "25", {}, "de-DE"}, "Test Project_25p.de-DE.srt"},
         {{"Test Project", "25", {}, "zu"}, "Test Project_25p.zu.srt"},
+        // Two sets of one language: the language stays last before ".srt".
+        {{"Name", "25", {}, "ko", "ITT"}, "Name_25p.ITT.ko.srt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filename);

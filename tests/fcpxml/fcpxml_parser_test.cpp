@@ -122,7 +122,7 @@ TEST_F(EventExport, PlacesEachCaptionThroughTheClipsThatHoldIt) {
     EXPECT_EQ(interview.name, "Interview");
     EXPECT_EQ(interview.fps, "23.976");
     EXPECT_FALSE(interview.language);
-    ASSERT_EQ(interview.subtitles.size(), 4u);
+    ASSERT_EQ(interview.subtitles.size(), 6u);
     const double kTicks = 24000.0;
     // On an asset clip that starts 426426/24000 s into its media: offset − clip start.
     EXPECT_DOUBLE_EQ(interview.subtitles[0].startTime, 21021 / kTicks);
@@ -135,6 +135,14 @@ TEST_F(EventExport, PlacesEachCaptionThroughTheClipsThatHoldIt) {
     EXPECT_DOUBLE_EQ(interview.subtitles[2].endTime, 174174 / kTicks);
     EXPECT_DOUBLE_EQ(interview.subtitles[3].startTime, 181181 / kTicks);
     EXPECT_DOUBLE_EQ(interview.subtitles[3].endTime, 205205 / kTicks);
+    // In the angle that a multicam clip shows, and in a compound clip's sequence: through the
+    // clip that plays them.
+    EXPECT_EQ(interview.subtitles[4].lines, std::vector<std::string>{"Inside a multicam angle"});
+    EXPECT_DOUBLE_EQ(interview.subtitles[4].startTime, 2594592 / kTicks);
+    EXPECT_DOUBLE_EQ(interview.subtitles[4].endTime, 2642640 / kTicks);
+    EXPECT_EQ(interview.subtitles[5].lines, std::vector<std::string>{"Inside the compound clip"});
+    EXPECT_DOUBLE_EQ(interview.subtitles[5].startTime, 2810808 / kTicks);
+    EXPECT_DOUBLE_EQ(interview.subtitles[5].endTime, 2858856 / kTicks);
 
     // tcStart 3590 s; a caption on a gap, and captions on a sync clip (one of them 1.04 s
     // before the start of its clip) after an inner clip with offsets of its own.
@@ -150,13 +158,14 @@ TEST_F(EventExport, PlacesEachCaptionThroughTheClipsThatHoldIt) {
 TEST_F(EventExport, KeepsCaptionTextAsTheEditorShowsIt) {
     ASSERT_EQ(s_result.projects.size(), 3u);
     const auto& cues = s_result.projects[0].subtitles;
-    ASSERT_EQ(cues.size(), 4u);
+    ASSERT_EQ(cues.size(), 6u);
     EXPECT_EQ(cues[0].lines, std::vector<std::string>{"Right."});
     // A literal line break inside a styled run stays inside the line.
     EXPECT_EQ(cues[1].lines, std::vector<std::string>{"So intentions\nextremely important."});
     EXPECT_EQ(cues[2].lines, std::vector<std::string>{"In the storyline"});
-    // Three styled runs on indented lines of the document are one line of text.
-    EXPECT_EQ(cues[3].lines, std::vector<std::string>{"Did you really mean it?"});
+    // Three styled runs on indented lines of the document are one line of text; the bold one
+    // through its style definition.
+    EXPECT_EQ(cues[3].lines, std::vector<std::string>{"Did you <b>really</b> mean it?"});
 }
 
 TEST_F(EventExport, SkipsDisabledCaptionsWithoutUsingANumber) {
@@ -175,10 +184,10 @@ TEST_F(EventExport, SplitsCaptionLanguagesIntoFilesOfTheirOwn) {
     EXPECT_EQ(s_result.projects[2].srtFilename(), "Promo_25p.zu.srt");
 }
 
-TEST_F(EventExport, CountsCaptionsInCompoundAndMulticamClipsAndCallsItAnEvent) {
-    // One in the spine of a compound clip's sequence, one in a multicam angle; the switched-off
-    // caption is not among them, and the project without captions leaves no trace.
-    EXPECT_EQ(s_result.dropped, 2);
+TEST_F(EventExport, LosesNoCaptionOfCompoundAndMulticamClipsAndCallsItAnEvent) {
+    // The compound and the multicam clip are both played by the project; the switched-off
+    // caption is not counted, and the project without captions leaves no trace.
+    EXPECT_EQ(s_result.dropped, 0);
     EXPECT_EQ(s_result.level, "event");
 }
 
@@ -259,8 +268,8 @@ TEST(FCPXMLParser, FollowsTheElementRules) {
                        "<project name=\"U\"><sequence format=\"r1\"><spine>" +
                        caption("start=\"3610s\" duration=\"2s\"", "Late") +
                        caption("start=\"1s\"", "No duration") + end),
-         "T @29.97\n1 10.000-12.000 Ten\nU @29.97\n1 3610.000-3612.000 Late\n"
-         "2 1.000-1.000 No duration\n",
+         "T @29.97\n1 10.000-12.000 Ten\nU @29.97\n1 1.000-1.000 No duration\n"
+         "2 3610.000-3612.000 Late\n",
          0},
         {"a caption before its sequence's timecode start gets a negative time",
          eventDocument("<project name=\"N\"><sequence format=\"r1\" tcStart=\"3600s\"><spine>"
@@ -354,11 +363,286 @@ TEST(FCPXMLParser, NamesTheExportLevel) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Clips that hold captions the way the editor's timeline plays them.
+
+// A caption of one run, "text" at "offset" for "duration" seconds, with a role.
+std::string cue(const std::string& offset, const std::string& duration, const std::string& text,
+                const std::string& role = "SRT?captionFormat=SRT.en") {
+    return "<caption lane=\"1\" offset=\"" + offset + "\" start=\"3600s\" duration=\"" + duration +
+           "\" role=\"" + role + "\"><text placement=\"bottom\"><text-style ref=\"ts1\">" + text +
+           "</text-style></text></caption>";
+}
+
+std::string projectIn(const std::string& spine, const std::string& tcStart = "0s",
+                      const std::string& format = "r1") {
+    return "<project name=\"P\"><sequence format=\"" + format + "\" tcStart=\"" + tcStart +
+           "\"><spine>" + spine + "</spine></sequence></project>\n";
+}
+
+const std::string kFrameRates = "<format id=\"r24\" frameDuration=\"100/2400s\"/>"
+                                "<format id=\"r25\" frameDuration=\"100/2500s\"/>";
+
+TEST(FCPXMLParser, PlacesCaptionsThroughTheClipsThatPlayThem) {
+    // A compound clip: captions at 1, 8 (running past the part its uses show) and 15 s.
+    const std::string inner = "<media id=\"c1\"><sequence format=\"r1\" tcStart=\"0s\"><spine>"
+                              "<gap offset=\"0s\" start=\"0s\" duration=\"20s\">" +
+                              cue("1s", "2s", "one") + cue("8s", "4s", "trimmed") +
+                              cue("15s", "1s", "hidden") + "</gap></spine></sequence></media>";
+    // A compound that uses the first from 5 s, showing its first 10 s.
+    const std::string outer = "<media id=\"c2\"><sequence format=\"r1\" tcStart=\"0s\"><spine>"
+                              "<gap offset=\"0s\" duration=\"5s\"/>"
+                              "<ref-clip ref=\"c1\" offset=\"5s\" start=\"0s\" duration=\"10s\"/>"
+                              "</spine></sequence></media>";
+    const std::string multicam =
+        "<media id=\"mc\"><multicam format=\"r1\" tcStart=\"0s\">"
+        "<mc-angle name=\"A\" angleID=\"a\"><asset-clip offset=\"0s\" duration=\"30s\">" +
+        cue("2s", "1s", "angle A") +
+        "</asset-clip></mc-angle>"
+        "<mc-angle name=\"B\" angleID=\"b\"><asset-clip offset=\"0s\" duration=\"30s\">" +
+        cue("3s", "1s", "angle B") + "</asset-clip></mc-angle></multicam></media>";
+    const std::string unused =
+        "<media id=\"u\"><multicam format=\"r1\">"
+        "<mc-angle angleID=\"x\"><asset-clip offset=\"0s\" duration=\"9s\">" +
+        cue("1s", "1s", "never played") + "</asset-clip></mc-angle></multicam></media>";
+    // A 25p clip conformed into a 24p compound: its media time runs at 25/24.
+    const std::string conformed =
+        "<media id=\"cc\"><sequence format=\"r24\" tcStart=\"0s\"><spine>"
+        "<asset-clip offset=\"0s\" start=\"0s\" duration=\"40s\" format=\"r25\">"
+        "<conform-rate srcFrameRate=\"25\"/>" +
+        cue("24s", "1s", "conformed") + "</asset-clip></spine></sequence></media>";
+    const DocumentCase cases[] = {
+        {"a compound used directly and nested in another, each use trimmed to what it shows",
+         eventDocument(projectIn("<ref-clip ref=\"c1\" offset=\"3600s\" start=\"1s\" "
+                                 "duration=\"9s\"/>"
+                                 "<ref-clip ref=\"c2\" offset=\"3610s\" duration=\"20s\"/>",
+                                 "3600s"),
+                       inner + outer),
+         "P @29.97\n1 0.000-2.000 one\n2 7.000-9.000 trimmed\n3 16.000-18.000 one\n"
+         "4 23.000-25.000 trimmed\n",
+         0},
+        {"a compound may play one defined after it in the document",
+         eventDocument(projectIn("<ref-clip ref=\"c2\" offset=\"0s\" duration=\"20s\"/>"),
+                       outer + inner),
+         "P @29.97\n1 6.000-8.000 one\n2 13.000-15.000 trimmed\n", 0},
+        {"a multicam clip shows the angle chosen for its video; an unused one is counted",
+         eventDocument(projectIn("<mc-clip ref=\"mc\" offset=\"10s\" duration=\"20s\">"
+                                 "<mc-source angleID=\"a\" srcEnable=\"audio\"/>"
+                                 "<mc-source angleID=\"b\" srcEnable=\"video\"/></mc-clip>"
+                                 "<mc-clip ref=\"mc\" offset=\"40s\" duration=\"20s\">"
+                                 "<mc-source angleID=\"a\" srcEnable=\"all\"/></mc-clip>"),
+                       multicam + unused),
+         "P @29.97\n1 13.000-14.000 angle B\n2 42.000-43.000 angle A\n", 1},
+        {"a conformed clip inside a compound: scaled by the compound's own rate",
+         eventDocument(projectIn("<ref-clip ref=\"cc\" offset=\"100s\" duration=\"40s\"/>"),
+                       kFrameRates + conformed),
+         "P @29.97\n1 125.000-126.000 conformed\n", 0},
+        {"conform ratios are exact; a retimed clip and a switched-off conform do not scale",
+         eventDocument(projectIn("<asset-clip offset=\"0s\" duration=\"20s\" format=\"r24\">"
+                                 "<conform-rate srcFrameRate=\"23.98\"/>" +
+                                     cue("10010/1000s", "1s", "ntsc") +
+                                     "</asset-clip>"
+                                     "<asset-clip offset=\"20s\" duration=\"20s\" format=\"r25\">"
+                                     "<conform-rate srcFrameRate=\"25\"/><timeMap/>" +
+                                     cue("12s", "1s", "retimed") +
+                                     "</asset-clip>"
+                                     "<asset-clip offset=\"40s\" duration=\"20s\" format=\"r25\">"
+                                     "<conform-rate scaleEnabled=\"0\" srcFrameRate=\"25\"/>" +
+                                     cue("2s", "1s", "native") + "</asset-clip>",
+                                 "0s", "r24"),
+                       kFrameRates),
+         "P @24\n1 10.000-11.000 ntsc\n2 32.000-33.000 retimed\n3 42.000-43.000 native\n", 0},
+        {"only an audition's first pick plays, from its own start; the others are not lost",
+         eventDocument(projectIn("<audition offset=\"3605s\">"
+                                 "<title name=\"Pick 1\" start=\"100s\" duration=\"5s\">" +
+                                     cue("101s", "2s", "active") +
+                                     "</title>"
+                                     "<title name=\"Pick 2\" start=\"0s\" duration=\"5s\">" +
+                                     cue("1s", "2s", "inactive") +
+                                     "<ref-clip ref=\"c1\" offset=\"0s\" duration=\"5s\"/>"
+                                     "</title></audition>",
+                                 "3600s"),
+                       inner),
+         "P @29.97\n1 6.000-8.000 active\n", 0},
+        {"a compound clip without a start of its own plays from its sequence's timecode start",
+         eventDocument(projectIn("<ref-clip ref=\"tc\" offset=\"10s\" duration=\"20s\"/>"),
+                       "<media id=\"tc\"><sequence format=\"r1\" tcStart=\"3600s\"><spine>"
+                       "<gap offset=\"3600s\" start=\"3600s\" duration=\"30s\">" +
+                           cue("3602s", "1s", "from the start") +
+                           "</gap></spine></sequence></media>"),
+         "P @29.97\n1 12.000-13.000 from the start\n", 0},
+        {"cues are numbered in time order, whatever the document order",
+         eventDocument(projectIn("<asset-clip offset=\"0s\" duration=\"100s\">" +
+                                 cue("50s", "1s", "later") +
+                                 "<spine lane=\"1\" offset=\"10s\"><asset-clip offset=\"0s\" "
+                                 "duration=\"5s\">" +
+                                 cue("0s", "1s", "earlier") + "</asset-clip></spine>" +
+                                 cue("50s", "0s", "same start, shorter") + "</asset-clip>")),
+         "P @29.97\n1 10.000-11.000 earlier\n2 50.000-50.000 same start, shorter\n"
+         "3 50.000-51.000 later\n",
+         0},
+    };
+    ScratchDir dir;
+    int index = 0;
+    for (const DocumentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Extraction result =
+            extract(dir.write("clips" + std::to_string(index++) + ".fcpxml", c.document));
+        EXPECT_EQ(describe(result.projects), c.expected);
+        EXPECT_EQ(result.dropped, c.dropped);
+    }
+}
+
+TEST(FCPXMLParser, KeepsEachCaptionSetInAFileOfItsOwn) {
+    const struct {
+        const char* what;
+        std::vector<std::string> roles; // one caption each, in this order
+        std::vector<std::string> files;
+    } cases[] = {
+        {"one set keeps the plain name", {"SRT?captionFormat=SRT.ko"}, {"P_29.97p.srt"}},
+        {"a set duplicated into another format, and a second language",
+         {"SRT?captionFormat=SRT.ko", "iTT?captionFormat=ITT.ko", "SRT?captionFormat=SRT.en"},
+         {"P_29.97p.SRT.ko.srt", "P_29.97p.ITT.ko.srt", "P_29.97p.en.srt"}},
+        {"two roles in one language and format are told apart by role",
+         {"Forced?captionFormat=SRT.de", "Full?captionFormat=SRT.de",
+          "Forced?captionFormat=SRT.de"},
+         {"P_29.97p.Forced.de.srt", "P_29.97p.Full.de.srt"}},
+    };
+    ScratchDir dir;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string spine;
+        for (std::size_t i = 0; i < c.roles.size(); ++i)
+            spine += cue(std::to_string(i) + "s", "2s", "Line " + std::to_string(i), c.roles[i]);
+        const Extraction result = extract(dir.write("sets" + std::to_string(index++) + ".fcpxml",
+                                                    eventDocument(projectIn(spine))));
+        std::vector<std::string> files;
+        std::size_t cues = 0;
+        for (const FCPProject& project : result.projects) {
+            files.push_back(project.srtFilename());
+            cues += project.subtitles.size();
+            for (std::size_t i = 0; i < project.subtitles.size(); ++i)
+                EXPECT_EQ(project.subtitles[i].id, static_cast<std::int64_t>(i) + 1);
+        }
+        EXPECT_EQ(files, c.files);
+        EXPECT_EQ(cues, c.roles.size()); // every cue once, in exactly one file
+    }
+}
+
+TEST(FCPXMLParser, ShowsCaptionsAsTheEditorDoes) {
+    const std::string italic =
+        "<text-style-def id=\"ti\"><text-style italic=\"1\"/></text-style-def>";
+    const std::string bold = "<text-style-def id=\"tb\"><text-style bold=\"1\"/></text-style-def>";
+    const std::string boldItalic =
+        "<text-style-def id=\"tbi\"><text-style bold=\"1\" italic=\"1\"/></text-style-def>";
+    const auto captionXml = [](const std::string& offset, const std::string& text,
+                               const std::string& defs = "",
+                               const std::string& placement = "bottom") {
+        return "<caption offset=\"" + offset + "\" duration=\"1s\"><text placement=\"" + placement +
+               "\">" + text + "</text>" + defs + "</caption>";
+    };
+    const struct {
+        const char* what;
+        std::string captions;
+        std::string expected; // the cues' lines, one cue a line, lines joined by " | "
+    } cases[] = {
+        {"a style through its definition, after the text as the editor writes it",
+         captionXml("1s",
+                    "<text-style ref=\"tp\">Did you </text-style><text-style ref=\"ti\">really"
+                    "</text-style><text-style ref=\"tp\"> go?</text-style>",
+                    "<text-style-def id=\"tp\"><text-style font=\"X\"/></text-style-def>" + italic),
+         "Did you <i>really</i> go?"},
+        {"styles written on the run; italic=\"0\" overrides the definition",
+         captionXml("1s",
+                    "<text-style underline=\"1\">under</text-style> <text-style ref=\"ti\" "
+                    "italic=\"0\" bold=\"1\">bold</text-style>",
+                    italic),
+         "<u>under</u> <b>bold</b>"},
+        {"nested tags close in order when one style ends",
+         captionXml("1s",
+                    "<text-style ref=\"tbi\">both</text-style><text-style ref=\"ti\">italic"
+                    "</text-style>",
+                    boldItalic + italic),
+         "<b><i>both</i></b><i>italic</i>"},
+        {"blanks between two runs of one style stay inside the tags; outer blanks go",
+         captionXml("1s",
+                    "<text-style ref=\"ti\">  a</text-style><text-style ref=\"tp\"> "
+                    "</text-style><text-style ref=\"ti\">b  </text-style>",
+                    italic),
+         "<i>a b</i>"},
+        {"tags close at every line break and open again, blank lines go",
+         captionXml("1s", "<text-style ref=\"ti\">one\n\ntwo</text-style>", italic),
+         "<i>one</i>\n<i>two</i>"},
+        {"a style defined by an earlier caption; a caption's own definition comes first",
+         captionXml("1s", "<text-style ref=\"tb\">first</text-style>", bold) +
+             captionXml("2s", "<text-style ref=\"tb\">second</text-style>") +
+             captionXml("3s", "<text-style ref=\"tb\">third</text-style>",
+                        "<text-style-def id=\"tb\"><text-style font=\"X\"/></text-style-def>"),
+         "<b>first</b>\n<b>second</b>\nthird"},
+        {"a caption at the top begins with {\\an8}, on its first line only",
+         captionXml("1s", "Top</text><text placement=\"top\">Second", "", "top") +
+             captionXml("2s", "Bottom"),
+         "{\\an8}Top | Second\nBottom"},
+    };
+    ScratchDir dir;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Extraction result = extract(dir.write("styles" + std::to_string(index++) + ".fcpxml",
+                                                    eventDocument(projectIn(c.captions))));
+        ASSERT_EQ(result.projects.size(), 1u);
+        std::string lines;
+        for (const Subtitle& cue : result.projects[0].subtitles) {
+            for (std::size_t i = 0; i < cue.lines.size(); ++i)
+                lines += (i ? " | " : "") + cue.lines[i];
+            lines += "\n";
+        }
+        EXPECT_EQ(lines, c.expected + "\n");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Hostile documents.
 
 TEST(FCPXMLParser, StopsAnEntityExpansionBombAndKeepsWhatCameBefore) {
     const Extraction result = extract(dataFile("entity_bomb.fcpxml"));
     EXPECT_EQ(describe(result.projects), "Before @25\n1 1.000-3.000 Safe\n");
+}
+
+TEST(FCPXMLParser, BoundsCompoundClipsThatMultiplyTheirCaptions) {
+    // Each compound plays the one before it twice: 2^24 copies of one caption if all were placed.
+    // A compound that plays itself places nothing through that use.
+    std::string resources = "<media id=\"m0\"><sequence format=\"r1\"><spine>"
+                            "<gap offset=\"0s\" duration=\"1s\">" +
+                            cue("0s", "1s", "x") +
+                            "</gap><ref-clip ref=\"m0\" offset=\"1s\" duration=\"1s\"/>"
+                            "</spine></sequence></media>";
+    constexpr int kLevels = 24;
+    for (int level = 1; level <= kLevels; ++level) {
+        const std::string previous = "m" + std::to_string(level - 1);
+        const std::string half = std::to_string(1 << (level - 1)) + "s";
+        resources += "<media id=\"m" + std::to_string(level) +
+                     "\"><sequence format=\"r1\"><spine><ref-clip ref=\"" + previous +
+                     "\" offset=\"0s\" duration=\"" + half + "\"/><ref-clip ref=\"" + previous +
+                     "\" offset=\"" + half + "\" duration=\"" + half +
+                     "\"/></spine></sequence></media>";
+    }
+    ScratchDir dir;
+    // Ten levels deep is still placed in full: 1024 cues, one a second.
+    const Extraction result = extract(
+        dir.write("bomb.fcpxml",
+                  eventDocument(projectIn("<ref-clip ref=\"m10\" offset=\"0s\" duration=\"2000s\"/>"
+                                          "<ref-clip ref=\"m" +
+                                          std::to_string(kLevels) +
+                                          "\" offset=\"2000s\" duration=\"100000000s\"/>"),
+                                resources)));
+    ASSERT_EQ(result.projects.size(), 1u);
+    const auto& cues = result.projects[0].subtitles;
+    ASSERT_GE(cues.size(), 1024u);
+    EXPECT_LE(cues.size(), 1u << 18);
+    for (std::size_t i = 0; i < 1024; ++i)
+        ASSERT_EQ(cues[i].startTime, static_cast<double>(i));
+    EXPECT_GT(result.dropped, 0); // the rest is reported, not silently lost
 }
 
 TEST(FCPXMLParser, NeverReadsExternalEntities) {
@@ -437,6 +721,50 @@ TEST(FCPXMLParser, ReadsRealExportsAtTheirExpectedTimes) {
     ASSERT_EQ(occlusion.projects.size(), 2u);
     EXPECT_EQ(occlusion.projects[0].srtFilename(), "Test Project_25p.zu.srt");
     EXPECT_EQ(occlusion.projects[1].srtFilename(), "Test Project_25p.de-DE.srt");
+}
+
+TEST(FCPXMLParser, PlacesCaptionsOfRealStructuresWhereTheyPlay) {
+    const fs::path folder = fs::path(SUBROOK_SHARED_FIXTURES) / "fcpxml" / "constructed";
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << "no constructed exports at " << folder;
+    const struct {
+        const char* name;
+        std::string expected;
+        std::vector<std::string> files;
+    } files[] = {
+        {"conform_25in24.fcpxml",
+         "24With25Media @24\n1 10.042-10.125 at Marker 1\n2 129.708-131.708 at Marker 2\n",
+         {"24With25Media_24p.srt"}},
+        {"audition_pick.fcpxml",
+         "AuditionMarkers @29.97\n1 5.005-7.007 pick one\n",
+         {"AuditionMarkers_29.97p.srt"}},
+        {"dup_format.fcpxml",
+         "Untitled Project @59.94 [ko]\n1 0.000-3.003 안녕하세요\n"
+         "Untitled Project @59.94 [ko]\n1 0.000-3.003 안녕하세요\n",
+         {"Untitled Project_59.94p.ITT.ko.srt", "Untitled Project_59.94p.SRT.ko.srt"}},
+        {"styles_ignored.fcpxml",
+         "Untitled Project @59.94\n1 0.000-3.003 안녕하세요\n"
+         "2 3.006-6.009 {\\an8}Did you <i>really</i> go?\n",
+         {"Untitled Project_59.94p.srt"}},
+        {"compound_dropped.fcpxml",
+         "CompoundClip @25\n1 6.000-8.000 inside compound\n2 26.040-28.040 inside compound\n",
+         {"CompoundClip_25p.srt"}},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const Extraction result = extract(folder / file.name);
+        EXPECT_EQ(describe(result.projects), file.expected);
+        EXPECT_EQ(result.dropped, 0);
+        std::vector<std::string> names;
+        for (const FCPProject& project : result.projects)
+            names.push_back(project.srtFilename());
+        EXPECT_EQ(names, file.files);
+    }
+    // The conformed cue exactly: 3615 + 2753/25 × 25/24 − 3600 s = 3113/24 s, rounded once.
+    const Extraction conform = extract(folder / "conform_25in24.fcpxml");
+    ASSERT_EQ(conform.projects.size(), 1u);
+    ASSERT_EQ(conform.projects[0].subtitles.size(), 2u);
+    EXPECT_EQ(conform.projects[0].subtitles[1].startTime, 3113.0 / 24.0);
 }
 
 } // namespace

@@ -82,5 +82,45 @@ TEST(RationalTime, FallsBackToDoublesWhenAFractionOutgrowsSixtyFourBits) {
     EXPECT_NEAR((RationalTime(5, 1) - inexact).seconds(), 5.0, 1e-12);
 }
 
+TEST(RationalTime, ScalesByExactRatiosAndComparesExactly) {
+    // A 25p clip conformed into a 24p timeline runs at (1/24) / (1/25) = 25/24.
+    const RationalTime conform =
+        RationalTime::ratio(RationalTime::parse("100/2400s"), RationalTime::parse("100/2500s"));
+    ASSERT_TRUE(conform.isExact());
+    EXPECT_EQ(conform.numerator(), 25);
+    EXPECT_EQ(conform.denominator(), 24);
+    // 23.98 media in a 24p timeline: 1000/1001; 10.01 s of media is exactly 10 s of timeline.
+    const RationalTime ntsc =
+        RationalTime::ratio(RationalTime(1, 24), RationalTime::parse("1001/24000s"));
+    EXPECT_EQ((RationalTime::parse("10010/1000s") * ntsc).seconds(), 10.0);
+    EXPECT_EQ((RationalTime::parse("2753/25s") * conform).seconds(), 2753.0 / 24.0);
+    EXPECT_TRUE(RationalTime::ratio(RationalTime(1, 1), RationalTime()) == RationalTime());
+
+    const struct {
+        RationalTime a;
+        RationalTime b;
+        bool less;
+        bool equal;
+    } cases[] = {
+        {RationalTime(1, 3), RationalTime(2, 6), false, true},
+        {RationalTime(1001, 30000), RationalTime(1, 30), false, false},
+        {RationalTime(1, 30), RationalTime(1001, 30000), true, false},
+        {RationalTime(-1, 2), RationalTime(0, 1), true, false},
+        // Close fractions that doubles cannot tell apart.
+        {RationalTime(4611686018427387847, 4611686018427387848), RationalTime(1, 1), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a.seconds()) + " vs " + std::to_string(c.b.seconds()));
+        EXPECT_EQ(c.a < c.b, c.less);
+        EXPECT_EQ(c.a == c.b, c.equal);
+    }
+
+    // Products that outgrow 64 bits become doubles.
+    const RationalTime big =
+        RationalTime(4611686018427387847, 3) * RationalTime(5, 4611686018427387817);
+    EXPECT_FALSE(big.isExact());
+    EXPECT_NEAR(big.seconds(), 5.0 / 3.0, 1e-9);
+}
+
 } // namespace
 } // namespace subrook

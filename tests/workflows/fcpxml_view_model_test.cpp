@@ -142,8 +142,11 @@ TEST(FCPXMLViewModel, LoadStatusTexts) {
          "⚠️ This looks like a library XML, not an event-level export. Please export from the "
          "event level in Final Cut Pro to include all projects.",
          0, refusedLevel},
-        {"only unplaceable captions", documentXml("event", {{"Empty", 0}}, 2),
-         "No projects with captions found.", 0, noProjects},
+        {"only unplaceable captions: the status says they were all lost",
+         documentXml("event", {{"Empty", 0}}, 2),
+         "No projects with captions found. · ⚠️ 2 captions in compound/multicam clips could "
+         "not be extracted.",
+         0, noProjects},
         {"not XML at all", "1\n00:00:01,000 --> 00:00:02,000\nHello\n",
          "No projects with captions found.", 0, noProjects},
     };

@@ -46,6 +46,7 @@ TEST(SRTViewModel, StartsReadyWithTheDefaultOptions) {
     EXPECT_EQ(vm.sourceFPS(), FrameRate::fps24);
     EXPECT_EQ(vm.targetFPS(), FrameRate::fps25);
     EXPECT_EQ(vm.dciFormat(), DCIFormat::none);
+    EXPECT_EQ(vm.profile(), QCProfile::standard());
 }
 
 TEST(SRTViewModel, OpenProcessAndSave) {
@@ -164,6 +165,27 @@ TEST(SRTViewModel, ProcessReportsEntriesAndWarnings) {
         EXPECT_EQ(vm.statusMessage(), c.status);
         EXPECT_EQ(vm.warnings().size(), c.warnings);
     }
+}
+
+// What the reader repaired or could not read is part of the report, before the pipeline's own.
+TEST(SRTViewModel, ReaderWarningsLeadTheReport) {
+    TempDir dir;
+    writeFile(dir / "near_miss.srt", "1\n00:00:01,000 - > 00:00:09,000\nFirst\n"
+                                     "00:00:04,000 00:00:05,000\nLost timing\n\n"
+                                     "2\n00:00:08,500 --> 00:00:12,000\nSecond\n");
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    vm.handleDrop(dir / "near_miss.srt");
+    vm.process();
+    const std::vector<QCWarning>& warnings = vm.warnings();
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_TRUE(warnings[0].message().starts_with("Timing line repaired"));
+    EXPECT_EQ(warnings[0].index(), 1);
+    EXPECT_TRUE(warnings[1].isCritical());
+    EXPECT_TRUE(warnings[1].message().starts_with("CRITICAL: Unreadable timing line"));
+    EXPECT_EQ(warnings[1].index(), 1);
+    EXPECT_TRUE(warnings[2].message().starts_with("Start shifted")); // the pipeline's
+    EXPECT_EQ(vm.statusMessage(), "2 entries \u00B7 3 warning(s)");
 }
 
 TEST(SRTViewModel, OutputAndWarningsStayUntilTheNextSuccessfulRun) {
@@ -452,6 +474,10 @@ TEST(SRTViewModel, OptionsReachThePipeline) {
         {"reflow to DCI flat", [](SRTViewModel& vm) { vm.setDciFormat(DCIFormat::flat); },
          "1\n00:00:10,000 --> 00:00:14,000\nI told you already that\nI never wanted it anyway\n",
          "long_line.srt"},
+        {"the Streaming profile reflows to its own 42 characters",
+         [](SRTViewModel& vm) { vm.setProfile(QCProfile::streaming()); },
+         "1\n00:00:10,000 --> 00:00:14,000\nI told you already that\nI never wanted it anyway\n",
+         "long_line.srt"},
         {"no reflow", [](SRTViewModel&) {},
          "1\n00:00:10,000 --> 00:00:14,000\nI told you already that I never wanted it anyway\n",
          "long_line.srt"},
@@ -465,6 +491,43 @@ TEST(SRTViewModel, OptionsReachThePipeline) {
         vm.process();
         EXPECT_EQ(vm.outputText(), c.output);
     }
+}
+
+TEST(SRTViewModel, ProfilesBuiltInAndTheUsersOwn) {
+    ScriptedFileDialogs dialogs;
+    SRTViewModel vm(dialogs);
+    FieldLog log;
+    const Subscription subscription = log.attach(vm);
+    std::vector<std::string> names;
+    for (const QCProfile& profile : vm.availableProfiles()) {
+        names.push_back(profile.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Standard", "DCP", "Streaming"}));
+
+    EXPECT_TRUE(vm.selectProfile("DCP"));
+    EXPECT_FALSE(vm.selectProfile("lab"));
+    EXPECT_EQ(vm.profile().id, "dcp");
+    EXPECT_EQ(log.fields, std::vector{Field::profile});
+    vm.handleDrop(kData / "Episode 01.srt");
+    vm.process();
+    ASSERT_FALSE(vm.warnings().empty());
+    EXPECT_EQ(vm.warnings()[0].message(), "First cue at 1 s \u2014 before 4 s");
+
+    TempDir folder;
+    writeFile(folder / "lab.json", R"({"name": "Lab", "basedOn": "streaming"})");
+    writeFile(folder / "bad.json", R"({"maxLine": 2})");
+    log.fields.clear();
+    vm.loadUserProfiles(folder.path());
+    EXPECT_EQ(log.fields, (std::vector{Field::availableProfiles, Field::statusMessage}));
+    ASSERT_EQ(vm.availableProfiles().size(), 4u);
+    EXPECT_EQ(vm.availableProfiles()[3].name, "Lab");
+    const std::string error = (folder / "bad.json").string() +
+                              ", line 1: unknown field \"maxLine\" (did you mean \"maxLines\"?)";
+    EXPECT_EQ(vm.profileErrors(), std::vector<std::string>{error});
+    EXPECT_EQ(vm.statusMessage(), "Profile not loaded: " + error);
+    EXPECT_EQ(vm.profile().id, "dcp"); // the choice stays
+    EXPECT_TRUE(vm.selectProfile("LAB"));
+    EXPECT_EQ(vm.profile().name, "Lab");
 }
 
 TEST(SRTViewModel, SaveStatusTexts) {
