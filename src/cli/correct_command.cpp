@@ -42,24 +42,9 @@ void applyOptions(const CorrectOptions& options, SRTViewModel& vm) {
     vm.setProfile(options.profile);
 }
 
-// Detection, or exactly the encoding the user named. `stand` is read in place of the input
-// when set (standard input, saved to a file first).
-SRTViewModel::Decoder decoderFor(const CorrectOptions& options,
-                                 const std::optional<fs::path>& stand = std::nullopt) {
-    SRTViewModel::Decoder decoder;
-    if (!options.encoding.empty()) {
-        decoder.automatic = [name = options.encoding, stand](const fs::path& url) {
-            return EncodingLoader::load(stand ? *stand : url, name);
-        };
-    } else if (stand) {
-        decoder.automatic = [file = *stand](const fs::path&) { return EncodingLoader::load(file); };
-    }
-    if (stand) {
-        decoder.hinted = [file = *stand](const fs::path&, LanguageGroup hint) {
-            return EncodingLoader::load(file, hint);
-        };
-    }
-    return decoder;
+// The encoding the loaded text was decoded from, for a report; null when none was decoded.
+Json encodingJson(const SRTViewModel& vm) {
+    return vm.inputEncoding().empty() ? Json(nullptr) : Json(vm.inputEncoding());
 }
 
 // Loads, corrects and saves one file; `destination` empty or "-" writes `out`. Every status the
@@ -69,8 +54,8 @@ struct FileJob {
     ScriptedFileDialogs dialogs;
     SRTViewModel vm;
     bool neededHint = false;
-    std::string encodingRefusal; // the named encoding does not fit the file's bytes
-    std::string fallbackStatus;  // the warning of a fallback decoding
+    bool readFailed = false;
+    std::string fallbackStatus; // the warning of a fallback decoding
     std::string processStatus;
 
     FileJob(const CorrectOptions& options, SRTViewModel::Decoder decoder)
@@ -88,13 +73,9 @@ struct FileJob {
         } else if (loaded == Outcome::needsHint) {
             neededHint = true;
             return false;
-        } else if (loaded == Outcome::readFailed && !options.encoding.empty() &&
-                   fs::is_regular_file(input)) {
-            encodingRefusal = "The file is not valid " + options.encoding +
-                              ": it holds bytes that encoding does not define.";
-            return false;
         }
         if (loaded != Outcome::loaded && loaded != Outcome::loadedWithFallback) {
+            readFailed = loaded == Outcome::readFailed;
             return false;
         }
         if (loaded == Outcome::loadedWithFallback) {
@@ -123,9 +104,25 @@ struct FileJob {
     }
 };
 
+// How a job decodes: by detection, or with exactly the encoding named by --encoding. For
+// standard input (`file`), whatever the name, the bytes saved from it.
+SRTViewModel::Decoder decoderFor(const CorrectOptions& options,
+                                 const std::optional<fs::path>& file = std::nullopt) {
+    SRTViewModel::Decoder decoder;
+    decoder.automatic = [file, encoding = options.encoding](const fs::path& url) {
+        const fs::path& source = file ? *file : url;
+        return encoding.empty() ? EncodingLoader::load(source)
+                                : EncodingLoader::load(source, encoding);
+    };
+    decoder.hinted = [file](const fs::path& url, LanguageGroup hint) {
+        return EncodingLoader::load(file ? *file : url, hint);
+    };
+    return decoder;
+}
+
 int runSingle(const CorrectOptions& options, const std::string& input, Console& console) {
     std::optional<StandardInputFile> standardInput;
-    std::optional<fs::path> stand;
+    SRTViewModel::Decoder decoder = decoderFor(options);
     fs::path source(input);
     if (input == "-") {
         standardInput.emplace(console.in);
@@ -134,7 +131,7 @@ int runSingle(const CorrectOptions& options, const std::string& input, Console& 
                         << '\n';
             return kFailed;
         }
-        stand = standardInput->path();
+        decoder = decoderFor(options, standardInput->path());
         source = kStandardInputName;
     }
 
@@ -154,7 +151,7 @@ int runSingle(const CorrectOptions& options, const std::string& input, Console& 
         }
     }
 
-    FileJob job(options, decoderFor(options, stand));
+    FileJob job(options, std::move(decoder));
     const Subscription status = job.vm.subscribe([&](SRTViewModel::Field field) {
         if (field == SRTViewModel::Field::statusMessage) {
             console.err << job.vm.statusMessage() << '\n' << std::flush;
@@ -164,15 +161,17 @@ int runSingle(const CorrectOptions& options, const std::string& input, Console& 
     if (job.neededHint) {
         console.err << kLanguageAdvice;
     }
-    if (!job.encodingRefusal.empty()) {
-        console.err << job.encodingRefusal << '\n';
+    std::error_code ec;
+    if (job.readFailed && !options.encoding.empty() &&
+        (standardInput || fs::is_regular_file(source, ec))) {
+        console.err << "The file is not valid " << options.encoding
+                    << ": it holds bytes that encoding does not define.\n";
     }
 
     if (!options.report.empty()) {
         Json report = newReport();
         report["status"] = job.vm.statusMessage();
-        report["encoding"] =
-            job.vm.inputEncoding().empty() ? Json(nullptr) : Json(job.vm.inputEncoding());
+        report["encoding"] = encodingJson(job.vm);
         report["entries"] = job.vm.entryCount();
         report["profile"] = job.vm.profile().name;
         report["warnings"] = job.warningsJson();
@@ -200,6 +199,7 @@ struct FileResult {
     std::string processStatus;
     std::string line;   // the status line, after the file's name
     std::string status; // the workflow's last status
+    Json encoding;      // the encoding the text was decoded from, or null
     std::size_t entries = 0;
     std::vector<QCWarning> warnings;
     std::string output; // the file written
@@ -219,6 +219,7 @@ FileResult correctInBatch(const CorrectOptions& options, const BatchInput& input
     result.done = job.run(input.source, output.string(), unused);
     result.neededHint = job.neededHint;
     result.status = job.vm.statusMessage();
+    result.encoding = encodingJson(job.vm);
     if (result.done) {
         // What the file came to and where it went; a fallback decoding stays in view.
         result.line = job.fallbackStatus.empty() ? std::string() : job.fallbackStatus + " · ";
@@ -227,7 +228,7 @@ FileResult correctInBatch(const CorrectOptions& options, const BatchInput& input
         result.warnings = job.vm.warnings();
         result.output = output.string();
     } else {
-        result.line = job.encodingRefusal.empty() ? result.status : job.encodingRefusal;
+        result.line = result.status;
     }
     return result;
 }
@@ -295,6 +296,7 @@ int runBatch(const CorrectOptions& options, const BatchPlan& plan, Console& cons
                           {"output", result.done ? Json(result.output) : Json()},
                           {"done", result.done},
                           {"status", result.status},
+                          {"encoding", result.encoding},
                           {"entries", result.entries},
                           {"warnings", Json::array()}};
             for (const QCWarning& warning : result.warnings) {

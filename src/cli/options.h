@@ -27,10 +27,10 @@ struct CorrectOptions {
     std::optional<std::pair<FrameRate, FrameRate>> fps;
     DCIFormat dci = DCIFormat::none;
     std::optional<LanguageGroup> language;
-    QCProfile profile = QCProfile::standard(); ///< --profile, read and checked
     std::string encoding; ///< empty: detect; else the one encoding to decode with
-    std::string report;   ///< empty: none; "-": standard output
-    std::string qcCsv;    ///< empty: none; "-": standard output
+    QCProfile profile = QCProfile::standard(); ///< --profile, read and checked
+    std::string report;                        ///< empty: none; "-": standard output
+    std::string qcCsv;                         ///< empty: none; "-": standard output
 };
 
 /// `subrook-cli extract`: every option of the command, as given.

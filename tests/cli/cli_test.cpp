@@ -202,81 +202,6 @@ TEST(CliCorrect, ExitsWithOneWhenTheJobCannotBeDone) {
     EXPECT_FALSE(fs::exists(kData / "no_cues_corrected.srt"));
 }
 
-// Sets an environment variable for the runs of one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-TEST(CliCorrect, ProfileByNameOrFileIsNamedInTheReport) {
-    TempDir config;
-    fs::create_directories(config / "subrook" / "profiles");
-    std::ofstream(config / "subrook" / "profiles" / "lab.json")
-        << R"({"name": "Lab", "basedOn": "streaming", "maxReadingSpeed": 5})";
-    std::ofstream(config / "mine.json")
-        << R"({"name": "Mine", "firstCueNotBefore": {"seconds": 2}})";
-    const ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
-    struct Case {
-        std::vector<std::string> args;
-        std::string profile;
-        std::vector<std::string> messages;
-    };
-    const Case cases[] = {
-        {{},
-         "Standard",
-         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s"}},
-        {{"--profile", "DCP"},
-         "DCP",
-         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
-          "First cue at 1 s — before 4 s"}},
-        {{"--profile", "streaming"},
-         "Streaming",
-         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s"}},
-        {{"--profile", "LAB"},
-         "Lab",
-         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
-          // The speed is rounded as the Standard message rounds it: 5.1 reads 5.
-          "6 CPS — exceeds 5 CPS limit", "5 CPS — exceeds 5 CPS limit"}},
-        {{"--profile", (config / "mine.json").string()},
-         "Mine",
-         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
-          "First cue at 1 s — before 2 s"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> args{"correct",  "-o", (config / "out.srt").string(),
-                                      "--report", "-",  data("Episode 01.srt")};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        SCOPED_TRACE(c.profile);
-        const CliRun run = runCli(args);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        const Json report = Json::parse(run.out);
-        EXPECT_EQ(report["profile"], c.profile);
-        std::vector<std::string> messages;
-        for (const Json& warning : report["warnings"]) {
-            messages.push_back(warning["message"]);
-        }
-        EXPECT_EQ(messages, c.messages);
-    }
-}
-
 // Forced, hinted or detected: the text that comes out, the status lines, the exit status and
 // the encoding the report names.
 TEST(CliCorrect, EncodingForcedHintedOrDetected) {
@@ -352,6 +277,81 @@ TEST(CliCorrect, EncodingForcedHintedOrDetected) {
             EXPECT_EQ(run.err, c.err);
         }
         EXPECT_EQ(Json::parse(readFile(dir / "report.json"))["encoding"], c.encoding);
+    }
+}
+
+// Sets an environment variable for the runs of one test and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            setenv(m_name, m_old->c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(CliCorrect, ProfileByNameOrFileIsNamedInTheReport) {
+    TempDir config;
+    fs::create_directories(config / "subrook" / "profiles");
+    std::ofstream(config / "subrook" / "profiles" / "lab.json")
+        << R"({"name": "Lab", "basedOn": "streaming", "maxReadingSpeed": 5})";
+    std::ofstream(config / "mine.json")
+        << R"({"name": "Mine", "firstCueNotBefore": {"seconds": 2}})";
+    const ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
+    struct Case {
+        std::vector<std::string> args;
+        std::string profile;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {{},
+         "Standard",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s"}},
+        {{"--profile", "DCP"},
+         "DCP",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
+          "First cue at 1 s — before 4 s"}},
+        {{"--profile", "streaming"},
+         "Streaming",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s"}},
+        {{"--profile", "LAB"},
+         "Lab",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
+          // The speed is rounded as the Standard message rounds it: 5.1 reads 5.
+          "6 CPS — exceeds 5 CPS limit", "5 CPS — exceeds 5 CPS limit"}},
+        {{"--profile", (config / "mine.json").string()},
+         "Mine",
+         {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
+          "First cue at 1 s — before 2 s"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"correct",  "-o", (config / "out.srt").string(),
+                                      "--report", "-",  data("Episode 01.srt")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.profile);
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const Json report = Json::parse(run.out);
+        EXPECT_EQ(report["profile"], c.profile);
+        std::vector<std::string> messages;
+        for (const Json& warning : report["warnings"]) {
+            messages.push_back(warning["message"]);
+        }
+        EXPECT_EQ(messages, c.messages);
     }
 }
 
