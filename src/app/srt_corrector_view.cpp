@@ -409,7 +409,7 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         break; // not shown by the tab (the window's header shows the status)
     case F::profile:
     case F::availableProfiles:
-        break; // no profile picker yet
+        break; // no profile picker in this tab yet
     }
 }
 

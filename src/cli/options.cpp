@@ -5,10 +5,12 @@
 #include "engine/qc_profile_file.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <thread>
 
 namespace subrook::cli {
 namespace {
@@ -58,7 +60,55 @@ template <typename F> CLI::Validator check(F&& describeError, const char* name) 
     return CLI::Validator(std::forward<F>(describeError), "", name);
 }
 
+void addBatchOptions(CLI::App& command, bool& recursive, unsigned& jobs, const char* taken) {
+    command.add_flag("-r,--recursive", recursive,
+                     std::string("Walk folders given as inputs, taking their ") + taken + " files");
+    command
+        .add_option("-j,--jobs", jobs,
+                    "Files to work on at once (default: one per core, " +
+                        std::to_string(defaultJobs()) + " here)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
+}
+
+void checkStandardInput(const std::vector<std::string>& inputs) {
+    if (inputs.size() > 1 && std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) {
+        throw CLI::ValidationError("- (standard input) must be the only input");
+    }
+}
+
+void checkCorrect(const CorrectOptions& correct) {
+    checkStandardInput(correct.inputs);
+    const bool fromStandardInput = correct.inputs == std::vector<std::string>{"-"};
+    if (fromStandardInput && correct.output.empty()) {
+        throw CLI::ValidationError(
+            "standard input needs -o FILE, or -o - to write standard output");
+    }
+    if (!correct.output.empty() && !correct.outputDir.empty()) {
+        throw CLI::ValidationError("-o and -d cannot be used together");
+    }
+    if (!correct.output.empty() && correct.inputs.size() > 1) {
+        throw CLI::ValidationError("-o takes one input; use -d DIR for several");
+    }
+    const std::pair<const std::string&, const char*> outputs[] = {
+        {correct.output, "-o -"}, {correct.report, "--report -"}, {correct.qcCsv, "--qc-csv -"}};
+    const char* first = nullptr;
+    for (const auto& [value, name] : outputs) {
+        if (value == "-" && first != nullptr) {
+            throw CLI::ValidationError(std::string(first) + " and " + name +
+                                       " cannot both use standard output");
+        }
+        if (value == "-") {
+            first = name;
+        }
+    }
+}
+
 } // namespace
+
+unsigned defaultJobs() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::optional<LanguageGroup> parseLanguage(std::string_view text) {
     for (LanguageGroup group : LanguageGroup::allCases()) {
@@ -115,10 +165,20 @@ ParsedCommand parseArguments(const std::vector<std::string>& args, Console& cons
     std::string language;
     std::string profile;
     CLI::App* correctCmd = app.add_subcommand(
-        "correct", "Correct one SRT file and save it (default: NAME_corrected.srt beside it).");
-    correctCmd->add_option("input", correct.input, "The SRT file to correct")->required();
+        "correct", "Correct SRT files and save them (default: NAME_corrected.srt beside each).");
+    correctCmd
+        ->add_option("inputs", correct.inputs,
+                     "SRT files, folders (with -r), or - for standard input (with -o)")
+        ->required();
+    addBatchOptions(*correctCmd, correct.recursive, correct.jobs, ".srt");
     correctCmd->add_option("-o,--output", correct.output,
-                           "Where to save the corrected SRT; - writes it to standard output");
+                           "Where to save the corrected SRT of one input; - writes it to "
+                           "standard output");
+    correctCmd
+        ->add_option("-d,--dir", correct.outputDir,
+                     "Folder to save into, mirroring the folders under the inputs' common root")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
     correctCmd->add_flag("--no-clean", correct.noClean,
                          "Leave syntax and timing as they are (no cleaning, no timing repair)");
     correctCmd
@@ -175,13 +235,24 @@ ParsedCommand parseArguments(const std::vector<std::string>& args, Console& cons
         ->add_option("--report", correct.report,
                      "Write a JSON report to FILE; - writes it to standard output")
         ->type_name("FILE.json|-");
+    correctCmd
+        ->add_option("--qc-csv", correct.qcCsv,
+                     "Write every warning as a row of a CSV file for a spreadsheet; - writes it "
+                     "to standard output")
+        ->type_name("FILE.csv|-");
 
     ExtractOptions extract;
     CLI::App* extractCmd = app.add_subcommand(
-        "extract", "Save every captioned project of an FCPXML event export as an SRT file.");
-    extractCmd->add_option("input", extract.input, "The .fcpxml file or .fcpxmld bundle")
+        "extract", "Save every captioned project of FCPXML event exports as SRT files.");
+    extractCmd
+        ->add_option("inputs", extract.inputs,
+                     ".fcpxml files, .fcpxmld bundles, folders (with -r), or - for standard input")
         ->required();
-    extractCmd->add_option("-d,--dir", extract.dir, "Folder to write the SRT files into")
+    addBatchOptions(*extractCmd, extract.recursive, extract.jobs, ".fcpxml and .fcpxmld");
+    extractCmd
+        ->add_option("-d,--dir", extract.dir,
+                     "Folder to write the SRT files into (default: the current one), mirroring "
+                     "the folders under the inputs' common root")
         ->type_name("DIR")
         ->check(CLI::ExistingDirectory);
     extractCmd->add_flag("--list", extract.list,
@@ -204,8 +275,8 @@ ParsedCommand parseArguments(const std::vector<std::string>& args, Console& cons
                                        "\"; use correct or extract");
         }
         app.parse(static_cast<int>(argv.size()), argv.data());
-        if (correctCmd->parsed() && correct.output == "-" && correct.report == "-") {
-            throw CLI::ValidationError("-o - and --report - cannot both use standard output");
+        if (correctCmd->parsed()) {
+            checkCorrect(correct);
         }
         if (correctCmd->parsed() && !profile.empty()) {
             ProfileReadResult read = QCProfileFile::resolve(profile, QCProfileFile::userFolder());
@@ -214,8 +285,11 @@ ParsedCommand parseArguments(const std::vector<std::string>& args, Console& cons
             }
             correct.profile = std::move(*read.profile);
         }
-        if (extractCmd->parsed() && extract.list && extract.report == "-") {
-            throw CLI::ValidationError("--list and --report - cannot both use standard output");
+        if (extractCmd->parsed()) {
+            checkStandardInput(extract.inputs);
+            if (extract.list && extract.report == "-") {
+                throw CLI::ValidationError("--list and --report - cannot both use standard output");
+            }
         }
     } catch (const CLI::Success& e) {
         return app.exit(e, console.out, console.err); // --help, --version

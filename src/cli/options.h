@@ -17,8 +17,11 @@ struct Console;
 
 /// `subrook-cli correct`: every option of the command, as given.
 struct CorrectOptions {
-    std::string input;
-    std::string output; ///< empty: beside the input; "-": standard output
+    std::vector<std::string> inputs; ///< files and folders; "-" alone: standard input
+    bool recursive = false;
+    std::string output;    ///< one input only; empty: beside the input; "-": standard output
+    std::string outputDir; ///< empty: beside each input
+    unsigned jobs = 0;     ///< 0: one per core
     bool noClean = false;
     std::optional<double> offset;
     std::optional<std::pair<FrameRate, FrameRate>> fps;
@@ -26,12 +29,15 @@ struct CorrectOptions {
     std::optional<LanguageGroup> language;
     QCProfile profile = QCProfile::standard(); ///< --profile, read and checked
     std::string report;                        ///< empty: none; "-": standard output
+    std::string qcCsv;                         ///< empty: none; "-": standard output
 };
 
 /// `subrook-cli extract`: every option of the command, as given.
 struct ExtractOptions {
-    std::string input;
+    std::vector<std::string> inputs;
+    bool recursive = false;
     std::string dir = ".";
+    unsigned jobs = 0;
     bool list = false;
     std::string report;
 };
@@ -42,6 +48,9 @@ using ParsedCommand = std::variant<CorrectOptions, ExtractOptions, int>;
 
 /// Every option of the tool is declared here, in one place.
 ParsedCommand parseArguments(const std::vector<std::string>& args, Console& console);
+
+/// The files worked on at once without -j: one per core.
+unsigned defaultJobs();
 
 /// A language group by display name ("Central European") or case name ("central"), any case.
 std::optional<LanguageGroup> parseLanguage(std::string_view text);

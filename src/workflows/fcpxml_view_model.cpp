@@ -159,7 +159,7 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::load(const fs::path& url) {
     return Outcome::loaded;
 }
 
-FCPXMLViewModel::Outcome FCPXMLViewModel::saveAll() {
+FCPXMLViewModel::Outcome FCPXMLViewModel::saveAll(std::set<std::string>* takenNames) {
     if (m_projects.empty()) {
         return Outcome::nothingToSave;
     }
@@ -167,7 +167,7 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::saveAll() {
     if (!folder) {
         return Outcome::cancelled;
     }
-    const std::vector<std::string> names = saveAllFileNames(m_projects);
+    const std::vector<std::string> names = saveAllFileNames(m_projects, takenNames);
     std::int64_t written = 0;
     std::int64_t failed = 0;
     std::vector<std::filesystem::path> unsyncedFolders;
@@ -214,13 +214,13 @@ bool FCPXMLViewModel::acceptsDrop(const fs::path& url) {
     return extension == ".fcpxml" || extension == ".fcpxmld";
 }
 
-std::vector<std::string>
-FCPXMLViewModel::saveAllFileNames(const std::vector<FCPProject>& projects) {
+std::vector<std::string> FCPXMLViewModel::saveAllFileNames(const std::vector<FCPProject>& projects,
+                                                           std::set<std::string>* takenNames) {
     static constexpr std::string_view kSuffix = ".srt";
     std::vector<std::string> names;
     names.reserve(projects.size());
     // Compared without letter case: on a case-insensitive disk "A.srt" and "a.srt" are one file.
-    std::set<std::string> taken;
+    std::set<std::string> taken = takenNames != nullptr ? *takenNames : std::set<std::string>();
     for (const FCPProject& project : projects) {
         const std::string name = safeFileName(project.srtFilename());
         std::string unique = name;
@@ -235,6 +235,9 @@ FCPXMLViewModel::saveAllFileNames(const std::vector<FCPProject>& projects) {
         }
         taken.insert(asciiLower(unique));
         names.push_back(std::move(unique));
+    }
+    if (takenNames != nullptr) {
+        *takenNames = std::move(taken);
     }
     return names;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,10 @@ public:
     Outcome openFile();
     /// Loads a dropped document; the caller has checked the extension.
     Outcome handleDrop(const std::filesystem::path& url);
-    /// Asks for a folder and writes every project there under `saveAllFileNames`.
-    Outcome saveAll();
+    /// Asks for a folder and writes every project there under `saveAllFileNames`. With
+    /// `takenNames` (see there), earlier saves of a batch into the same folder are not
+    /// overwritten.
+    Outcome saveAll(std::set<std::string>* takenNames = nullptr);
     /// Asks where to save `project` (proposing its `srtFilename`) and writes it there.
     Outcome saveSingle(const FCPProject& project);
 
@@ -82,8 +85,11 @@ public:
     static bool acceptsDrop(const std::filesystem::path& url);
     /// The file names Save All uses for `projects`, in the same order: each `srtFilename` with
     /// "/", "\\" and NUL made "_" (so nothing lands outside the folder), and a later duplicate
-    /// (ignoring ASCII letter case) numbered " (2)", " (3)" … before its ".srt".
-    static std::vector<std::string> saveAllFileNames(const std::vector<FCPProject>& projects);
+    /// (ignoring ASCII letter case) numbered " (2)", " (3)" … before its ".srt". A name in
+    /// `takenNames` (ASCII lower case) counts as taken before the first project, and every name
+    /// given is added to it.
+    static std::vector<std::string> saveAllFileNames(const std::vector<FCPProject>& projects,
+                                                     std::set<std::string>* takenNames = nullptr);
 
 private:
     Outcome load(const std::filesystem::path& url);

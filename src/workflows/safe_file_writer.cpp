@@ -43,7 +43,8 @@ std::error_code resolveLinks(fs::path& path) {
 
 // A name no other file in the folder is likely to have; O_EXCL settles any collision.
 std::string temporaryName() {
-    static std::mt19937_64 generator{std::random_device{}()};
+    // One generator per thread: a batch saves files from several threads at once.
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, ".subrook-%016llx.tmp",
                   static_cast<unsigned long long>(generator()));

@@ -39,15 +39,16 @@ struct CliRun {
     std::string err;
 };
 
-// Runs the tool in `cwd` with `args`, capturing both streams.
-CliRun runCli(const std::vector<std::string>& args, const fs::path& cwd) {
+// Runs the tool in `cwd` with `args`, capturing both streams; standard input from `input`.
+CliRun runCli(const std::vector<std::string>& args, const fs::path& cwd,
+              const fs::path& input = "/dev/null") {
     const TempDir capture;
     std::string command = "cd " + shellQuote(cwd.string()) + " && " + shellQuote(SUBROOK_CLI);
     for (const std::string& arg : args) {
         command += " " + shellQuote(arg);
     }
     command += " >" + shellQuote((capture / "out").string()) + " 2>" +
-               shellQuote((capture / "err").string()) + " </dev/null";
+               shellQuote((capture / "err").string()) + " <" + shellQuote(input.string());
     const int status = std::system(command.c_str());
     CliRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -413,6 +414,15 @@ TEST(CliExtract, ExitsWithOneWhenTheJobCannotBeDone) {
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"out"});
     EXPECT_EQ(listFolder(dir / "out"),
               (std::vector<std::string>{"Film_23.976p.srt", "Teaser_25p.srt"}));
+}
+
+TEST(CliCorrect, ReadsStandardInputAndWritesStandardOutputThroughPipes) {
+    TempDir dir;
+    const CliRun run = runCli({"correct", "-", "-o", "-"}, dir.path(), kData / "Episode 01.srt");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, readFile(kData / "expected" / "Episode 01_corrected.srt"));
+    EXPECT_EQ(run.err, "Loaded: standard input\n3 entries · 2 warning(s)\n");
+    EXPECT_TRUE(listFolder(dir.path()).empty());
 }
 
 } // namespace
