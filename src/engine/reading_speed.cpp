@@ -48,7 +48,7 @@ std::string readingSpeedMessage(double charactersPerSecond, std::string_view suf
 } // namespace
 
 void check(const std::vector<Subtitle>& cues, double limit, std::string_view guide,
-           std::vector<QCWarning>& warnings) {
+           bool wholeNumbersOnly, std::vector<QCWarning>& warnings) {
     const std::string suffix = limitSuffix(limit, guide);
     std::string text;
     for (const Subtitle& cue : cues) {
@@ -65,7 +65,13 @@ void check(const std::vector<Subtitle>& cues, double limit, std::string_view gui
             joined = text;
         }
         const double speed = static_cast<double>(measure::visibleLength(joined)) / duration;
-        if (speed > limit)
+        if (!(speed > limit))
+            continue;
+        // 20.3 characters per second read "20 CPS — exceeds 20 CPS limit" when rounded, which
+        // looks like no fault at all: near the limit the decimals are shown.
+        if (!wholeNumbersOnly && std::nearbyint(speed) <= limit)
+            warnings.emplace_back(cue.id, formatLimit(speed) + suffix);
+        else
             warnings.emplace_back(cue.id, readingSpeedMessage(speed, suffix));
     }
 }

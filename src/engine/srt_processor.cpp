@@ -67,8 +67,10 @@ SRTProcessor::Result SRTProcessor::process(std::vector<Subtitle> raw,
         timing::repair(cues, rules, warnings);
     if (profile.checksTiming)
         timing::check(cues, rules, warnings);
+    // Standard's messages stay as they always were, whole numbers even at the limit.
     if (profile.maxReadingSpeed)
-        reading::check(cues, *profile.maxReadingSpeed, profile.readingSpeedGuide, warnings);
+        reading::check(cues, *profile.maxReadingSpeed, profile.readingSpeedGuide,
+                       !profile.compareInFrames, warnings);
     const std::optional<int> maxCPL =
         profile.charactersPerLine ? profile.charactersPerLine : options.dciFormat.maxCPL();
     if (maxCPL)

@@ -331,8 +331,8 @@ TEST(CliCorrect, ProfileByNameOrFileIsNamedInTheReport) {
         {{"--profile", "LAB"},
          "Lab",
          {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",
-          // The speed is rounded as the Standard message rounds it: 5.1 reads 5.
-          "6 CPS — exceeds 5 CPS limit", "5 CPS — exceeds 5 CPS limit"}},
+          // Rounded, 5.208 would read 5: near the limit the decimals are shown.
+          "6 CPS — exceeds 5 CPS limit", "5.208 CPS — exceeds 5 CPS limit"}},
         {{"--profile", (config / "mine.json").string()},
          "Mine",
          {"Start shifted to clear overlap with #1", "Zero/negative duration — set to 1 s",

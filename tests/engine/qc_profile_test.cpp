@@ -243,12 +243,12 @@ TEST(QCProfileTest, StreamingLimits) {
             cue(6, 23.0, 24.0, {std::string(20, 'a')}),  // 20 CPS: at the limit
             cue(7, 25.0, 26.0, {std::string(21, 'a')}),  // 21 CPS
             cue(8, 27.0, 29.0, {"One", "Two", "Three"}), // short lines stay on three
+            cue(9, 30.0, 32.0, {std::string(41, 'a')}),  // 20.5 CPS: would round to 20
         },
         QCProfile::streaming(), false, FrameRate::fps25);
     const std::vector<Warning> expected = {
-        {3, "Duration 0.8 s \u2014 under 0.833 s"},
-        {5, "Duration 7.5 s \u2014 over 7 s"},
-        {7, "21 CPS \u2014 exceeds 20 CPS limit"},
+        {3, "Duration 0.8 s \u2014 under 0.833 s"},  {5, "Duration 7.5 s \u2014 over 7 s"},
+        {7, "21 CPS \u2014 exceeds 20 CPS limit"},   {9, "20.5 CPS \u2014 exceeds 20 CPS limit"},
         {8, "3 lines \u2014 exceeds 2 lines limit"},
     };
     EXPECT_EQ(out.warnings, expected);
