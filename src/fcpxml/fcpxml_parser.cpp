@@ -1,6 +1,6 @@
 #include "fcpxml/fcpxml_parser.h"
 
-#include "core/text.h"
+#include "fcpxml/caption_text.h"
 #include "fcpxml/fcp_time.h"
 #include "fcpxml/rational_time.h"
 
@@ -29,7 +29,8 @@ constexpr int kChunkSize = 64 * 1024;
 // not be placed.
 constexpr std::int64_t kMaxPlacedInClips = 1 << 18;
 constexpr std::int64_t kMaxPlacedInProjects = 1 << 18;
-constexpr std::size_t kMaxLocalStyles = 256;
+// Compound clips nested deeper than this are not placed (the editor's own projects nest a few).
+constexpr int kMaxNesting = 64;
 
 bool equals(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
@@ -66,35 +67,6 @@ RoleParts parseRole(std::string_view role) {
             return parts;
         query.remove_prefix(amp + 1);
     }
-}
-
-// Copies a trimmed span, leaving out inner lines that hold nothing: an empty line inside a cue
-// would end the cue early in the SRT file written from it.
-void assignSpan(std::string& out, std::string_view text) {
-    out.clear();
-    out.reserve(text.size());
-    if (text.find('\n') == std::string_view::npos) {
-        out.assign(text);
-        return;
-    }
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t newline = text.find('\n', pos);
-        const std::string_view line = text.substr(pos, newline - pos);
-        if (!trimWhitespaceAndNewlines(line).empty()) {
-            if (!out.empty())
-                out += '\n';
-            out.append(line);
-        }
-        if (newline == std::string_view::npos)
-            return;
-        pos = newline + 1;
-    }
-}
-
-bool isAsciiBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
 
 // The frame duration of a conform's source rate as the editor writes it: "25", "60", and the
@@ -145,42 +117,32 @@ struct FCPXMLParser::State {
         bool retimed = false;
     };
 
-    // Italic, bold, underline: -1 where a style does not say, else 0 or 1.
-    struct Style {
-        std::int8_t flags[3] = {-1, -1, -1};
-        bool any() const { return flags[0] > 0 || flags[1] > 0 || flags[2] > 0; }
-    };
-    // italic="1", bold="1", underline="1" (or "0"); the editor writes many other attributes
-    // beside them (font, fontSize, fontColor …), told apart by their first letter.
-    static void readStyleAttribute(Style& style, const char* key, const char* value) {
-        int flag = -1;
-        if (key[0] == 'i' && equals(key, "italic"))
-            flag = 0;
-        else if (key[0] == 'b' && equals(key, "bold"))
-            flag = 1;
-        else if (key[0] == 'u' && equals(key, "underline"))
-            flag = 2;
-        if (flag >= 0)
-            style.flags[flag] = value[0] == '1' && value[1] == '\0' ? 1 : 0;
-    }
-    struct Run {
-        std::size_t begin; // into the span's text
-        std::string ref;
-        Style direct;
-    };
-    struct Span {
-        std::string text;
-        std::string_view trimmed; // of text, once the text element has ended
-        std::vector<Run> runs;
-        std::size_t runCount = 0;
-    };
-
     // A caption of a compound or multicam clip, in the time of the clip's own timeline.
     struct ClipCaption {
         RationalTime begin;
         RationalTime end;
         int set;
         std::vector<std::string> lines;
+    };
+    // How a clip plays its media: media time t lies at t × scale + shift in the timeline that holds
+    // the clip, which shows the media from windowBegin for the clip's duration.
+    struct Placement {
+        std::string media;
+        std::string angle;
+        bool multicam = false;
+        bool hasDuration = false;
+        RationalTime scale;
+        RationalTime shift;
+        RationalTime windowBegin;
+        RationalTime windowEnd;
+    };
+    // The timeline of a compound clip or of a multicam angle: its own captions as they are read,
+    // and the clips of other media it plays, placed when a project first plays it, so that a
+    // compound may use one defined after it in the document.
+    struct Container {
+        std::vector<ClipCaption> captions;
+        std::vector<Placement> placements;
+        enum class Progress { open, placing, placed } progress = Progress::open;
     };
     struct Media {
         RationalTime start;
@@ -233,6 +195,7 @@ struct FCPXMLParser::State {
     std::vector<Subtitle> pendingSubtitles;
     std::vector<int> pendingSets; // per pending cue: index into sets, -1 for no language
     std::vector<CaptionSet> sets;
+    std::unordered_map<std::string, int> setIndices; // "name?format" → index into sets
     std::string lastRole;
     int lastSet = -1;
     std::vector<int> spineDepths;
@@ -243,7 +206,7 @@ struct FCPXMLParser::State {
     int depth = 0;
 
     std::unordered_map<std::string, Media> media;
-    std::vector<std::vector<ClipCaption>> containers;
+    std::vector<Container> containers;
     Media* currentMedia = nullptr;
     int mediaDepth = 0;
     int mediaContainer = -1;
@@ -252,8 +215,7 @@ struct FCPXMLParser::State {
 
     // Text styles that make a run italic, bold or underlined, by id, across the document; the
     // editor may refer to a style defined by an earlier caption or title.
-    std::unordered_map<std::string, Style> styleDefs;
-    std::vector<std::pair<std::string, Style>> localStyleDefs; // of the open caption
+    std::unordered_map<std::string, TextStyle> styleDefs;
     int styleDefDepth = 0;
     std::string styleDefId;
 
@@ -264,13 +226,8 @@ struct FCPXMLParser::State {
     RationalTime captionBegin;
     RationalTime captionDuration;
     int captionSet = -1;
-    bool captionOnTop = false;
-    bool captionStyled = false; // a run or a definition of this caption sets a style
-    Span spans[2];              // a cue keeps at most two lines
-    int spanCount = 0;
-    bool textOnTop = false;
-    int textDepth = 0;      // depth of the open text element
-    std::string directText; // character data of the text element itself since its last tag
+    CaptionText captionText;
+    int textDepth = 0; // depth of the open text element
 
     static void XMLCALL onStart(void* data, const char* name, const char** atts);
     static void XMLCALL onEnd(void* data, const char* name);
@@ -285,11 +242,10 @@ struct FCPXMLParser::State {
         if (!insideText)
             return;
         if (depth == textDepth)
-            directText.append(text, static_cast<std::size_t>(length));
+            captionText.directText(text, static_cast<std::size_t>(length));
         else
-            spans[spanCount].text.append(text, static_cast<std::size_t>(length));
+            captionText.runText(text, static_cast<std::size_t>(length));
     }
-    void flushDirectText();
 
     void pushFrame(const char** atts, bool pick);
     void setConform(const RationalTime& ratio);
@@ -304,16 +260,14 @@ struct FCPXMLParser::State {
     void startFormat(const char** atts);
     void startCaption(const char** atts);
     void startText(const char** atts);
-    void startRun(const char* name, const char** atts);
     void startStyle(const char** atts);
     void endText();
     void endCaption();
     void endProject();
     int currentTarget() const;
     int setIndex(std::string_view role);
-    Style resolve(const Run& run) const;
-    void buildLine(std::string& out, const Span& span);
-    void place(const ClipUse& use, const Frame& frame);
+    void place(const Placement& placement, int target, int nesting);
+    void placeNested(int container, int nesting);
     void reach(const std::string& id);
     std::vector<FCPProject> splitBySet();
 };
@@ -377,7 +331,7 @@ void FCPXMLParser::State::finish() {
 
 void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     if (insideText)
-        flushDirectText();
+        captionText.flushDirectText();
     ++depth;
     // Only the first pick of an audition plays; the others are alternatives kept for the editor.
     bool pick = false;
@@ -387,7 +341,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
             inactiveDepth = depth;
     }
     if (insideText && depth == textDepth + 1) {
-        startRun(name, atts);
+        captionText.startRun(equals(name, "text-style"), atts);
         return;
     }
     switch (name[0]) {
@@ -759,41 +713,55 @@ void FCPXMLParser::State::endClipUse() {
         reach(use.media);
     else if (currentMedia)
         currentMedia->uses.push_back(use.media);
-    if (use.active)
-        place(use, frames.back());
+    if (!use.active)
+        return;
+    const Frame& frame = frames.back();
+    Placement placement;
+    placement.media = std::move(use.media);
+    placement.angle = std::move(use.angle);
+    placement.multicam = use.multicam;
+    placement.hasDuration = use.hasDuration;
+    placement.scale = frame.scale;
+    placement.shift = frame.shift;
+    placement.windowBegin = use.offset * frame.parentScale + frame.parentShift;
+    placement.windowEnd = placement.windowBegin + use.duration;
+    if (target == -2)
+        place(placement, target, 0);
+    else
+        containers[static_cast<std::size_t>(target)].placements.push_back(std::move(placement));
 }
 
-// The captions of the clip's media (through the angle it shows) at their places in the timeline
-// being read, trimmed to the part of the media that the clip shows.
-void FCPXMLParser::State::place(const ClipUse& use, const Frame& frame) {
-    const auto found = media.find(use.media);
+// The captions of the clip's media (through the angle it shows) at their places in the target
+// timeline, trimmed to the part of the media that the clip shows.
+void FCPXMLParser::State::place(const Placement& placement, int target, int nesting) {
+    const auto found = media.find(placement.media);
     if (found == media.end() || !found->second.complete)
         return; // not defined before its use: its captions are counted as not placed
     const Media& used = found->second;
     int source = used.sequence;
-    if (use.multicam) {
+    if (placement.multicam) {
         source = -1;
         for (const auto& angle : used.angles) {
-            if (angle.first == use.angle)
+            if (angle.first == placement.angle)
                 source = angle.second;
         }
     }
-    const int target = currentTarget();
     if (source < 0 || source == target)
         return;
-    const RationalTime windowBegin = use.offset * frame.parentScale + frame.parentShift;
-    const RationalTime windowEnd = windowBegin + use.duration;
-    const std::size_t count = containers[static_cast<std::size_t>(source)].size();
+    placeNested(source, nesting + 1);
+    const RationalTime& windowBegin = placement.windowBegin;
+    const RationalTime& windowEnd = placement.windowEnd;
+    const std::size_t count = containers[static_cast<std::size_t>(source)].captions.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const ClipCaption& caption = containers[static_cast<std::size_t>(source)][i];
-        RationalTime begin = caption.begin * frame.scale + frame.shift;
+        const ClipCaption& caption = containers[static_cast<std::size_t>(source)].captions[i];
+        RationalTime begin = caption.begin * placement.scale + placement.shift;
         RationalTime end = begin + (caption.end - caption.begin);
         if (begin < windowBegin)
             begin = windowBegin;
-        if (use.hasDuration && windowEnd < end)
+        if (placement.hasDuration && windowEnd < end)
             end = windowEnd;
         // Outside the part the clip shows; a caption without duration shows where it starts.
-        if (end < begin || (use.hasDuration && !(begin < windowEnd)) ||
+        if (end < begin || (placement.hasDuration && !(begin < windowEnd)) ||
             (begin == end && caption.end != caption.begin))
             continue;
         std::int64_t& budget = target == -2 ? projectBudget : clipBudget;
@@ -811,9 +779,22 @@ void FCPXMLParser::State::place(const ClipUse& use, const Frame& frame) {
             pendingSets.push_back(caption.set);
         } else {
             ClipCaption placed{begin, end, caption.set, caption.lines};
-            containers[static_cast<std::size_t>(target)].push_back(std::move(placed));
+            containers[static_cast<std::size_t>(target)].captions.push_back(std::move(placed));
         }
     }
+}
+
+// Places, once, the clips that a compound clip or angle plays into its own timeline. A compound
+// that plays itself, directly or through others, places what it has so far.
+void FCPXMLParser::State::placeNested(int container, int nesting) {
+    Container& timeline = containers[static_cast<std::size_t>(container)];
+    if (timeline.progress != Container::Progress::open || nesting > kMaxNesting)
+        return;
+    timeline.progress = Container::Progress::placing;
+    for (std::size_t i = 0; i < timeline.placements.size(); ++i)
+        place(timeline.placements[i], container, nesting);
+    timeline.progress = Container::Progress::placed;
+    timeline.placements = {};
 }
 
 void FCPXMLParser::State::reach(const std::string& id) {
@@ -912,66 +893,38 @@ void FCPXMLParser::State::startCaption(const char** atts) {
     // (200/2400 s on a 25p clip conformed into a 24p project).
     captionDuration = RationalTime::parse(duration);
     captionSet = setIndex(role);
-    captionOnTop = false;
-    captionStyled = false;
-    spanCount = 0;
-    localStyleDefs.clear();
+    captionText.clear();
     insideCaption = true;
     captionDepth = depth;
 }
 
 void FCPXMLParser::State::startText(const char** atts) {
+    bool onTop = false;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "placement"))
+            onTop = equals(atts[1], "top");
+    }
     // Only two lines are kept, so later text elements need not be gathered.
-    if (spanCount >= 2)
+    if (!captionText.startText(onTop))
         return;
     insideText = true;
     textDepth = depth;
-    textOnTop = false;
-    for (; *atts; atts += 2) {
-        if (equals(atts[0], "placement"))
-            textOnTop = equals(atts[1], "top");
-    }
-    Span& span = spans[spanCount];
-    span.text.clear();
-    span.runCount = 0;
-    directText.clear();
 }
 
-// Each element directly inside a caption's text starts a run; a text-style run carries its style
-// by reference and by attributes of its own.
-void FCPXMLParser::State::startRun(const char* name, const char** atts) {
-    Span& span = spans[spanCount];
-    if (span.runCount == span.runs.size())
-        span.runs.emplace_back();
-    Run& run = span.runs[span.runCount++];
-    run.begin = span.text.size();
-    run.ref.clear();
-    run.direct = Style();
-    if (!equals(name, "text-style"))
-        return;
-    for (; *atts; atts += 2) {
-        if (equals(atts[0], "ref"))
-            run.ref = atts[1];
-        else
-            readStyleAttribute(run.direct, atts[0], atts[1]);
-    }
-    captionStyled = captionStyled || run.direct.flags[0] >= 0 || run.direct.flags[1] >= 0 ||
-                    run.direct.flags[2] >= 0;
+void FCPXMLParser::State::endText() {
+    captionText.endText();
+    insideText = false;
 }
 
 // The style inside a text-style-def.
 void FCPXMLParser::State::startStyle(const char** atts) {
-    Style style;
+    TextStyle style;
     for (; *atts; atts += 2)
-        readStyleAttribute(style, atts[0], atts[1]);
+        style.readAttribute(atts[0], atts[1]);
     if (styleDefId.empty())
         return;
-    // A caption defines the few styles of its runs; a crafted one with thousands would make
-    // every run search them all.
-    if (insideCaption && localStyleDefs.size() < kMaxLocalStyles) {
-        localStyleDefs.emplace_back(styleDefId, style);
-        captionStyled = captionStyled || style.any();
-    }
+    if (insideCaption)
+        captionText.defineStyle(styleDefId, style);
     // Only styles that change the look are kept document-wide: most definitions are plain, and
     // a plain one needs no entry (a later plain definition of an id removes the earlier one).
     if (style.any())
@@ -980,180 +933,9 @@ void FCPXMLParser::State::startStyle(const char** atts) {
         styleDefs.erase(styleDefId);
 }
 
-// The editor writes a caption's text as styled runs, each on its own indented line, and puts
-// the caption's own line breaks inside the runs. Between the runs, a stretch of only white space
-// and line breaks is the document's layout, not text: "Did you " and "really" must not become
-// two indented lines. Anything else written beside the runs is text.
-void FCPXMLParser::State::flushDirectText() {
-    if (directText.empty())
-        return;
-    bool layout = directText.find('\n') != std::string::npos;
-    // The layout is plain ASCII indentation; anything else takes the full test.
-    for (const char c : directText) {
-        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
-            layout = layout && trimWhitespaceAndNewlines(directText).empty();
-            break;
-        }
-    }
-    if (!layout) {
-        Span& span = spans[spanCount];
-        if (span.runCount == span.runs.size())
-            span.runs.emplace_back();
-        Run& run = span.runs[span.runCount++];
-        run.begin = span.text.size();
-        run.ref.clear();
-        run.direct = Style();
-        span.text += directText;
-        // Text after this belongs to whatever run comes next; a run of its own keeps it plain.
-    }
-    directText.clear();
-}
-
-void FCPXMLParser::State::endText() {
-    flushDirectText();
-    insideText = false;
-    Span& span = spans[spanCount];
-    span.trimmed = trimWhitespaceAndNewlines(span.text);
-    if (span.trimmed.empty())
-        return;
-    if (spanCount == 0)
-        captionOnTop = textOnTop;
-    ++spanCount;
-}
-
-FCPXMLParser::State::Style FCPXMLParser::State::resolve(const Run& run) const {
-    Style style;
-    if (!run.ref.empty()) {
-        bool local = false;
-        for (const auto& def : localStyleDefs) {
-            if (def.first == run.ref) {
-                style = def.second;
-                local = true;
-            }
-        }
-        if (!local && !styleDefs.empty()) {
-            const auto found = styleDefs.find(run.ref);
-            if (found != styleDefs.end())
-                style = found->second;
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (run.direct.flags[i] >= 0)
-            style.flags[i] = run.direct.flags[i];
-    }
-    return style;
-}
-
-// The span's text, trimmed and without blank inner lines, with its italic, bold and underlined
-// stretches in tags. Tags close at the end of every line and open again on the next, so that each
-// line of the cue stands on its own for the programs that read it line by line.
-void FCPXMLParser::State::buildLine(std::string& out, const Span& span) {
-    const std::string_view text = span.text;
-    const std::string_view trimmed = span.trimmed;
-    // Most captions carry no style at all: then nothing needs resolving.
-    if (!captionStyled && styleDefs.empty()) {
-        assignSpan(out, trimmed);
-        return;
-    }
-    bool styled = false;
-    Style styles[16];
-    std::vector<Style> many;
-    Style* runStyles = styles;
-    if (span.runCount > 16) {
-        many.resize(span.runCount);
-        runStyles = many.data();
-    }
-    for (std::size_t i = 0; i < span.runCount; ++i) {
-        runStyles[i] = resolve(span.runs[i]);
-        styled = styled || runStyles[i].any();
-    }
-    if (!styled) {
-        assignSpan(out, trimmed);
-        return;
-    }
-    static constexpr const char* kOpen[3] = {"<i>", "<b>", "<u>"};
-    static constexpr const char* kClose[3] = {"</i>", "</b>", "</u>"};
-    static constexpr int kOrder[3] = {1, 0, 2}; // <b><i><u>
-    // Whether a style is exactly the set of open tags.
-    const auto sameStyle = [](const Style& style, const int* open, int openCount) {
-        int on = 0;
-        for (int flag = 0; flag < 3; ++flag)
-            on += style.flags[flag] > 0 ? 1 : 0;
-        if (on != openCount)
-            return false;
-        for (int k = 0; k < openCount; ++k) {
-            if (style.flags[open[k]] <= 0)
-                return false;
-        }
-        return true;
-    };
-    out.clear();
-    const std::size_t lo = static_cast<std::size_t>(trimmed.data() - text.data());
-    const std::size_t hi = lo + trimmed.size();
-    std::size_t lineStart = lo;
-    while (lineStart <= hi) {
-        std::size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos || lineEnd > hi)
-            lineEnd = hi;
-        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        if (!trimWhitespaceAndNewlines(line).empty()) {
-            if (!out.empty())
-                out += '\n';
-            int open[3];
-            int openCount = 0;
-            std::size_t pos = lineStart;
-            std::size_t run = 0;
-            while (pos < lineEnd) {
-                // The run that holds pos, and where it ends.
-                while (run + 1 < span.runCount && span.runs[run + 1].begin <= pos)
-                    ++run;
-                std::size_t runEnd = run + 1 < span.runCount ? span.runs[run + 1].begin : hi;
-                runEnd = std::min(runEnd, lineEnd);
-                const std::string_view piece = text.substr(pos, runEnd - pos);
-                // Blanks between two words of one style stay inside its tags: "<i>a b</i>",
-                // not "<i>a</i> <i>b</i>".
-                const bool bridge = openCount > 0 && runEnd < lineEnd && isAsciiBlank(piece) &&
-                                    run + 1 < span.runCount &&
-                                    sameStyle(runStyles[run + 1], open, openCount);
-                if (!bridge) {
-                    const Style& want = runStyles[run];
-                    int keep = 0;
-                    while (keep < openCount && want.flags[open[keep]] > 0)
-                        ++keep;
-                    while (openCount > keep)
-                        out += kClose[open[--openCount]];
-                    for (const int flag : kOrder) {
-                        if (want.flags[flag] <= 0)
-                            continue;
-                        bool already = false;
-                        for (int k = 0; k < openCount; ++k)
-                            already = already || open[k] == flag;
-                        if (!already) {
-                            out += kOpen[flag];
-                            open[openCount++] = flag;
-                        }
-                    }
-                }
-                out.append(piece);
-                pos = runEnd;
-            }
-            while (openCount > 0)
-                out += kClose[open[--openCount]];
-        }
-        lineStart = lineEnd + 1;
-    }
-}
-
 void FCPXMLParser::State::endCaption() {
-    if (insideCaption && spanCount > 0) {
-        std::vector<std::string> lines(static_cast<std::size_t>(spanCount));
-        for (int i = 0; i < spanCount; ++i)
-            buildLine(lines[static_cast<std::size_t>(i)], spans[i]);
-        spanCount = 0;
-        // A caption the editor shows at the top of the picture; SRT readers take the position
-        // from this override at the start of the cue.
-        if (captionOnTop)
-            lines.front().insert(0, "{\\an8}");
+    if (insideCaption && !captionText.empty()) {
+        std::vector<std::string> lines = captionText.lines(styleDefs);
         const RationalTime end = captionBegin + captionDuration;
         if (captionTarget == -2) {
             Subtitle cue;
@@ -1163,11 +945,11 @@ void FCPXMLParser::State::endCaption() {
             pendingSubtitles.push_back(std::move(cue));
             pendingSets.push_back(captionSet);
         } else if (captionTarget >= 0) {
-            containers[static_cast<std::size_t>(captionTarget)].push_back(
+            containers[static_cast<std::size_t>(captionTarget)].captions.push_back(
                 {captionBegin, end, captionSet, std::move(lines)});
         }
     }
-    spanCount = 0;
+    captionText.clear();
     insideCaption = false;
     insideText = false;
 }
@@ -1189,10 +971,16 @@ void FCPXMLParser::State::endProject() {
 // of one language (the editor's duplicate of a set into another caption format). Cues of a file
 // are in time order, numbered from 1.
 std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
-    std::vector<int> order; // sets in order of first appearance
+    // Sets in order of first appearance; a set's bucket is its place in that order (index 0 of
+    // bucketOf stands for the captions without a language).
+    std::vector<int> order;
+    std::vector<int> bucketOf(sets.size() + 1, -1);
     for (const int set : pendingSets) {
-        if (std::find(order.begin(), order.end(), set) == order.end())
+        int& bucket = bucketOf[static_cast<std::size_t>(set + 1)];
+        if (bucket < 0) {
+            bucket = static_cast<int>(order.size());
             order.push_back(set);
+        }
     }
     // A time that overflowed to NaN (inf − inf in a crafted document) sorts last, so that the
     // order stays a strict weak one.
@@ -1218,48 +1006,53 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
     }
     for (const int set : order) {
         FCPProject project{currentProject, currentFPS, {}, {}};
-        if (set >= 0) {
-            const CaptionSet& info = sets[static_cast<std::size_t>(set)];
-            project.language = info.language;
-            // Where a language has several sets, each file is named after its set, the language
-            // staying last before ".srt" as media players expect: "Name_25p.ITT.ko.srt".
-            std::vector<int> siblings;
-            for (const int other : order) {
-                if (other >= 0 && sets[static_cast<std::size_t>(other)].language == info.language)
-                    siblings.push_back(other);
-            }
-            if (siblings.size() > 1) {
-                const auto prefix = [&](int index) {
-                    const std::string& format = sets[static_cast<std::size_t>(index)].format;
-                    return format.substr(0, format.find('.'));
-                };
-                const auto count = [&](auto label) {
-                    return std::count_if(siblings.begin(), siblings.end(),
-                                         [&](int other) { return label(other) == label(set); });
-                };
-                const auto roleName = [&](int index) {
-                    return sets[static_cast<std::size_t>(index)].name;
-                };
-                // By format where that tells them apart, else by role ("Forced.SRT.en"
-                // beside "Subtitles.SRT.en" would be "Forced.en", "Subtitles.en").
-                std::string label = prefix(set);
-                if (label.empty() || count(prefix) > 1) {
-                    label = roleName(set);
-                    if (label.empty() || count(roleName) > 1) {
-                        const auto position = std::find(siblings.begin(), siblings.end(), set);
-                        label = prefix(set) + "-" + std::to_string(position - siblings.begin() + 1);
-                    }
-                }
-                project.captionSet = label;
-            }
-        }
-        for (std::size_t i = 0; i < pendingSubtitles.size(); ++i) {
-            if (pendingSets[i] == set)
-                project.subtitles.push_back(std::move(pendingSubtitles[i]));
-        }
-        finishCues(project.subtitles);
+        if (set >= 0)
+            project.language = sets[static_cast<std::size_t>(set)].language;
         result.push_back(std::move(project));
     }
+    // Where a language has several sets, each file is named after its set, the language staying
+    // last before ".srt" as media players expect: "Name_25p.ITT.ko.srt". By caption format where
+    // that tells the sets apart, else by role ("Forced.de" beside "Full.de" for two SRT.de roles).
+    std::unordered_map<std::string_view, std::vector<int>> byLanguage; // buckets
+    for (std::size_t bucket = 0; bucket < order.size(); ++bucket) {
+        if (order[bucket] >= 0)
+            byLanguage[sets[static_cast<std::size_t>(order[bucket])].language].push_back(
+                static_cast<int>(bucket));
+    }
+    for (const auto& [language, buckets] : byLanguage) {
+        if (buckets.size() < 2)
+            continue;
+        const auto prefix = [&](int bucket) {
+            const std::string& format = sets[static_cast<std::size_t>(order[bucket])].format;
+            return std::string_view(format).substr(0, format.find('.'));
+        };
+        const auto roleName = [&](int bucket) -> std::string_view {
+            return sets[static_cast<std::size_t>(order[bucket])].name;
+        };
+        std::unordered_map<std::string_view, int> prefixes;
+        std::unordered_map<std::string_view, int> names;
+        for (const int bucket : buckets) {
+            ++prefixes[prefix(bucket)];
+            ++names[roleName(bucket)];
+        }
+        for (std::size_t k = 0; k < buckets.size(); ++k) {
+            const int bucket = buckets[k];
+            std::string label(prefix(bucket));
+            if (label.empty() || prefixes[prefix(bucket)] > 1) {
+                label = roleName(bucket);
+                if (label.empty() || names[roleName(bucket)] > 1)
+                    label = std::string(prefix(bucket)) + "-" + std::to_string(k + 1);
+            }
+            result[static_cast<std::size_t>(bucket)].captionSet = std::move(label);
+        }
+    }
+    for (std::size_t i = 0; i < pendingSubtitles.size(); ++i) {
+        const int bucket = bucketOf[static_cast<std::size_t>(pendingSets[i] + 1)];
+        result[static_cast<std::size_t>(bucket)].subtitles.push_back(
+            std::move(pendingSubtitles[i]));
+    }
+    for (FCPProject& project : result)
+        finishCues(project.subtitles);
     return result;
 }
 
@@ -1271,15 +1064,15 @@ int FCPXMLParser::State::setIndex(std::string_view role) {
     const RoleParts parts = parseRole(role);
     int index = -1;
     if (!parts.language.empty()) {
-        for (std::size_t i = 0; i < sets.size() && index < 0; ++i) {
-            if (sets[i].name == parts.name && sets[i].format == parts.format)
-                index = static_cast<int>(i);
-        }
-        if (index < 0) {
+        std::string key(parts.name);
+        key += '?';
+        key += parts.format;
+        const auto [found, added] = setIndices.try_emplace(std::move(key), int(sets.size()));
+        if (added) {
             sets.push_back(
                 {std::string(parts.name), std::string(parts.format), std::string(parts.language)});
-            index = static_cast<int>(sets.size() - 1);
         }
+        index = found->second;
     }
     lastRole = role;
     lastSet = index;

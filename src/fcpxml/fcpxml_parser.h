@@ -11,8 +11,9 @@
 
 namespace subrook {
 
-/// Streams one FCPXML document (or .fcpxmld bundle) and collects each project's captions.
-/// One object serves one document.
+/// Streams one FCPXML document (or .fcpxmld bundle) and collects each project's captions where
+/// they play: through the clips that hold them (speed conforms, audition picks, compound and
+/// multicam clips), one file per caption set, cues in time order. One object serves one document.
 class FCPXMLParser {
 public:
     FCPXMLParser();
@@ -30,8 +31,11 @@ public:
     /// "library" when the document holds more than one event, otherwise the first of "event"
     /// and "project" met; nothing when none of them was met.
     const std::optional<std::string>& detectedLevel() const;
-    /// Enabled captions that could not be placed in any project's timeline (inside compound or
-    /// multicam clip definitions, or outside every project).
+    /// Enabled captions that could not be placed in any project's timeline: outside every
+    /// timeline, in compound or multicam clips that no project plays (or that are defined only
+    /// after their use), or beyond the bound on captions multiplied by nested compound clips.
+    /// Captions of an audition's inactive picks and of a multicam's unshown angles are not
+    /// counted: they are alternatives, not lost.
     std::int64_t droppedCaptions() const;
 
     /// Short frame-rate label for a frame duration in seconds ("23.976", "25", or "%.3g").

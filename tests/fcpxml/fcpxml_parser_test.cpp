@@ -420,6 +420,10 @@ TEST(FCPXMLParser, PlacesCaptionsThroughTheClipsThatPlayThem) {
          "P @29.97\n1 0.000-2.000 one\n2 7.000-9.000 trimmed\n3 16.000-18.000 one\n"
          "4 23.000-25.000 trimmed\n",
          0},
+        {"a compound may play one defined after it in the document",
+         eventDocument(projectIn("<ref-clip ref=\"c2\" offset=\"0s\" duration=\"20s\"/>"),
+                       outer + inner),
+         "P @29.97\n1 6.000-8.000 one\n2 13.000-15.000 trimmed\n", 0},
         {"a multicam clip shows the angle chosen for its video; an unused one is counted",
          eventDocument(projectIn("<mc-clip ref=\"mc\" offset=\"10s\" duration=\"20s\">"
                                  "<mc-source angleID=\"a\" srcEnable=\"audio\"/>"
@@ -459,6 +463,13 @@ TEST(FCPXMLParser, PlacesCaptionsThroughTheClipsThatPlayThem) {
                                  "3600s"),
                        inner),
          "P @29.97\n1 6.000-8.000 active\n", 0},
+        {"a compound clip without a start of its own plays from its sequence's timecode start",
+         eventDocument(projectIn("<ref-clip ref=\"tc\" offset=\"10s\" duration=\"20s\"/>"),
+                       "<media id=\"tc\"><sequence format=\"r1\" tcStart=\"3600s\"><spine>"
+                       "<gap offset=\"3600s\" start=\"3600s\" duration=\"30s\">" +
+                           cue("3602s", "1s", "from the start") +
+                           "</gap></spine></sequence></media>"),
+         "P @29.97\n1 12.000-13.000 from the start\n", 0},
         {"cues are numbered in time order, whatever the document order",
          eventDocument(projectIn("<asset-clip offset=\"0s\" duration=\"100s\">" +
                                  cue("50s", "1s", "later") +
