@@ -43,12 +43,15 @@ struct CliRun {
 CliRun runCli(const std::vector<std::string>& args, const fs::path& cwd,
               const fs::path& input = "/dev/null") {
     const TempDir capture;
-    std::string command = "cd " + shellQuote(cwd.string()) + " && " + shellQuote(SUBROOK_CLI);
+    // Appended piece by piece: g++ 12 at -O3 reports a false -Wrestrict on `" " + text`.
+    std::string command = "cd ";
+    command.append(shellQuote(cwd.string())).append(" && ").append(shellQuote(SUBROOK_CLI));
     for (const std::string& arg : args) {
-        command += " " + shellQuote(arg);
+        command.append(1, ' ').append(shellQuote(arg));
     }
-    command += " >" + shellQuote((capture / "out").string()) + " 2>" +
-               shellQuote((capture / "err").string()) + " <" + shellQuote(input.string());
+    command.append(" >").append(shellQuote((capture / "out").string()));
+    command.append(" 2>").append(shellQuote((capture / "err").string()));
+    command.append(" <").append(shellQuote(input.string()));
     const int status = std::system(command.c_str());
     CliRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
