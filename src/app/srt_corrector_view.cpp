@@ -665,9 +665,6 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     case F::editedCue:
     case F::outputModified:
         break; // not shown by the tab (the window's header shows the status)
-    case F::profile:
-    case F::availableProfiles:
-        break; // no profile picker in this tab yet
     }
 }
 
