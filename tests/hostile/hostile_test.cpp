@@ -263,18 +263,19 @@ INSTANTIATE_TEST_SUITE_P(
     Hostile, UnusableSrtFile,
     ::testing::Values(
         UnusableSrt{"empty", [] { return std::string(); }, "No input."},
+        // Text with NUL characters is refused when it is read: no subtitle file holds one.
         UnusableSrt{"random_binary", [] { return randomBytes(64 * 1024, 7); },
-                    "No subtitles found."},
-        UnusableSrt{"nul_bytes", [] { return std::string(4096, '\0'); }, "No subtitles found."},
+                    "Error reading file."},
+        UnusableSrt{"nul_bytes", [] { return std::string(4096, '\0'); }, "Error reading file."},
         // A UTF-16 file cut in the middle of a code unit is not UTF-16; its single-byte reading
-        // holds NULs between the digits, so no cue header is found.
+        // holds NULs between the digits, and is refused as it is read.
         UnusableSrt{"truncated_utf16",
                     [] {
                         std::string bytes = utf16le(
                             "1\n00:00:01,000 --> 00:00:03,000\nHello\n\n2\n00:00:04,000 --> ");
                         return bytes.substr(0, bytes.size() - 1);
                     },
-                    "No subtitles found."}),
+                    "Error reading file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A UTF-8 file cut in the middle of a character is no longer UTF-8: it is read in a single-byte
