@@ -62,14 +62,6 @@ bool isClip(const char* name) {
     }
 }
 
-bool switchedOff(const char** atts) {
-    for (; *atts; atts += 2) {
-        if (equals(atts[0], "enabled"))
-            return equals(atts[1], "0");
-    }
-    return false;
-}
-
 // The parts of a caption role such as "SRT?captionFormat=SRT.de-DE": the role's name ("SRT"),
 // the captionFormat value ("SRT.de-DE") and its language, the text after the value's first "."
 // ("de-DE"); parts the role does not name are empty.
@@ -325,7 +317,7 @@ struct FCPXMLParser::State {
             captionText.runText(text, static_cast<std::size_t>(length));
     }
 
-    void pushFrame(const char** atts, bool pick);
+    void pushFrame(const char* name, const char** atts, bool pick);
     void setConform(const RationalTime& ratio);
     void startConformRate(const char** atts);
     void startProject(const char** atts);
@@ -444,14 +436,11 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         captionText.startRun(equals(name, "text-style"), atts);
         return;
     }
-    // A clip switched off does not play, and neither does anything it holds.
-    if (inactiveDepth == 0 && isClip(name) && switchedOff(atts))
-        inactiveDepth = depth;
     switch (name[0]) {
     case 'a':
         if (equals(name, "audition")) {
             if (!spineDepths.empty())
-                pushFrame(atts, pick);
+                pushFrame(name, atts, pick);
             auditions.push_back({depth});
             return;
         }
@@ -509,7 +498,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         if (equals(name, "spine")) {
             // A nested spine (a secondary storyline) is placed by its own offset.
             if (!spineDepths.empty())
-                pushFrame(atts, pick);
+                pushFrame(name, atts, pick);
             spineDepths.push_back(depth);
             return;
         }
@@ -521,7 +510,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     case 'r':
         if (equals(name, "ref-clip")) {
             if (!spineDepths.empty()) {
-                pushFrame(atts, pick);
+                pushFrame(name, atts, pick);
                 startClipUse(atts, false);
             }
             return;
@@ -530,7 +519,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     case 'm':
         if (equals(name, "mc-clip")) {
             if (!spineDepths.empty()) {
-                pushFrame(atts, pick);
+                pushFrame(name, atts, pick);
                 startClipUse(atts, true);
             }
             return;
@@ -576,7 +565,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         break;
     }
     if (!spineDepths.empty())
-        pushFrame(atts, pick);
+        pushFrame(name, atts, pick);
 }
 
 void FCPXMLParser::State::endElement(const char* name) {
@@ -625,10 +614,11 @@ void FCPXMLParser::State::endElement(const char* name) {
     --depth;
 }
 
-void FCPXMLParser::State::pushFrame(const char** atts, bool pick) {
+void FCPXMLParser::State::pushFrame(const char* name, const char** atts, bool pick) {
     const char* offset = nullptr;
     const char* start = nullptr;
     const char* format = nullptr;
+    bool off = false;
     for (; *atts; atts += 2) {
         const char* key = atts[0];
         if (key[0] == 'o' && equals(key, "offset"))
@@ -637,7 +627,12 @@ void FCPXMLParser::State::pushFrame(const char** atts, bool pick) {
             start = atts[1];
         else if (key[0] == 'f' && equals(key, "format"))
             format = atts[1];
+        else if (key[0] == 'e' && equals(key, "enabled"))
+            off = equals(atts[1], "0");
     }
+    // A clip switched off does not play, and neither does anything it holds.
+    if (off && inactiveDepth == 0 && isClip(name))
+        inactiveDepth = depth;
     // An audition's picks carry no offset: each stands where the audition stands.
     if (!offset && !pick)
         return;
