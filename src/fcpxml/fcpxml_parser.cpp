@@ -29,6 +29,11 @@ constexpr int kChunkSize = 64 * 1024;
 // not be placed.
 constexpr std::int64_t kMaxPlacedInClips = 1 << 18;
 constexpr std::int64_t kMaxPlacedInProjects = 1 << 18;
+// Steps through the stretches of time maps, over the whole document: each caption of a retimed
+// compound clip is looked for in every stretch of its map. A speed ramp has a few dozen points;
+// a crafted map of a million points played over thousands of captions would not end. Beyond
+// this the rest are counted as captions that could not be placed.
+constexpr std::int64_t kMaxRetimedSteps = 1 << 22;
 // Compound clips nested deeper than this are not placed (the editor's own projects nest a few).
 constexpr int kMaxNesting = 64;
 
@@ -154,6 +159,10 @@ struct FCPXMLParser::State {
         RationalTime valueTo;
         bool openBefore = false;
         bool openAfter = false;
+        // Clip time per media time; the lower and higher media time shown.
+        RationalTime slope;
+        RationalTime valueLow;
+        RationalTime valueHigh;
     };
 
     // A caption of a compound or multicam clip, in the time of the clip's own timeline.
@@ -282,6 +291,7 @@ struct FCPXMLParser::State {
     int mediaContainer = -1;
     std::int64_t clipBudget = kMaxPlacedInClips;
     std::int64_t projectBudget = kMaxPlacedInProjects;
+    std::int64_t retimedBudget = kMaxRetimedSteps;
 
     // Text styles that make a run italic, bold or underlined, by id, across the document; the
     // editor may refer to a style defined by an earlier caption or title.
@@ -909,6 +919,12 @@ void FCPXMLParser::State::place(const Placement& placement, int target, int nest
         // A caption shows wherever the clip's time maps into its media time: once for a clip
         // that plays forward, for the whole freeze frame that holds it, twice for a clip that
         // plays it, rewinds and plays it again.
+        const auto steps = static_cast<std::int64_t>(placement.timeMap.size());
+        if (retimedBudget < steps) {
+            ++droppedCaptions;
+            continue;
+        }
+        retimedBudget -= steps;
         retimedSpans(placement.timeMap, caption.begin, caption.end);
         for (const auto& [from, to] : spans) {
             placeCaption(placement, from * placement.parentScale + localShift,
@@ -958,20 +974,27 @@ std::vector<FCPXMLParser::State::TimeStretch> FCPXMLParser::State::timeStretches
     std::vector<TimeStretch> stretches;
     const RationalTime one(1, 1);
     if (points.empty()) {
-        stretches.push_back({RationalTime(), one, RationalTime(), one, true, true});
+        stretches.push_back({RationalTime(), one, RationalTime(), one, true, true, {}, {}, {}});
         return stretches;
     }
     const std::pair<RationalTime, RationalTime>* previous = &points.front();
     for (std::size_t i = 1; i < points.size(); ++i) {
         if (!(previous->first < points[i].first))
             continue;
-        stretches.push_back(
-            {previous->first, points[i].first, previous->second, points[i].second, false, false});
+        stretches.push_back({previous->first,
+                             points[i].first,
+                             previous->second,
+                             points[i].second,
+                             false,
+                             false,
+                             {},
+                             {},
+                             {}});
         previous = &points[i];
     }
     if (stretches.empty()) {
         const auto& [time, value] = points.front();
-        stretches.push_back({time, time + one, value, value + one, true, true});
+        stretches.push_back({time, time + one, value, value + one, true, true, {}, {}, {}});
         return stretches;
     }
     // Beyond the map the clip goes on at the speed of its first and last stretch.
@@ -979,6 +1002,14 @@ std::vector<FCPXMLParser::State::TimeStretch> FCPXMLParser::State::timeStretches
         stretches.front().openBefore = true;
     if (!(stretches.back().valueFrom == stretches.back().valueTo))
         stretches.back().openAfter = true;
+    for (TimeStretch& stretch : stretches) {
+        // u = timeFrom + (v − valueFrom) × (timeTo − timeFrom) / (valueTo − valueFrom)
+        stretch.slope = RationalTime::ratio(stretch.timeTo - stretch.timeFrom,
+                                            stretch.valueTo - stretch.valueFrom);
+        const bool backwards = stretch.valueTo < stretch.valueFrom;
+        stretch.valueLow = backwards ? stretch.valueTo : stretch.valueFrom;
+        stretch.valueHigh = backwards ? stretch.valueFrom : stretch.valueTo;
+    }
     return stretches;
 }
 
@@ -998,11 +1029,12 @@ void FCPXMLParser::State::retimedSpans(const std::vector<TimeStretch>& stretches
             from = stretch.timeFrom;
             to = instant ? from : stretch.timeTo;
         } else {
-            // u = timeFrom + (v − valueFrom) × (timeTo − timeFrom) / (valueTo − valueFrom)
-            const RationalTime slope = RationalTime::ratio(stretch.timeTo - stretch.timeFrom,
-                                                           stretch.valueTo - stretch.valueFrom);
-            from = stretch.timeFrom + (begin - stretch.valueFrom) * slope;
-            to = stretch.timeFrom + (end - stretch.valueFrom) * slope;
+            // Most stretches of a long map show other media times.
+            if (!stretch.openBefore && !stretch.openAfter &&
+                (end < stretch.valueLow || stretch.valueHigh < begin))
+                continue;
+            from = stretch.timeFrom + (begin - stretch.valueFrom) * stretch.slope;
+            to = stretch.timeFrom + (end - stretch.valueFrom) * stretch.slope;
             if (to < from)
                 std::swap(from, to); // played backwards
             if (!stretch.openBefore && from < stretch.timeFrom)

@@ -699,6 +699,35 @@ TEST(FCPXMLParser, BoundsCompoundClipsThatMultiplyTheirCaptions) {
     EXPECT_GT(result.dropped, 0); // the rest is reported, not silently lost
 }
 
+TEST(FCPXMLParser, BoundsRetimedCompoundClipsWithHugeTimeMaps) {
+    // 4096 captions looked for in 8192 stretches of a time map each: far more work than any
+    // speed ramp needs. The captions found first are placed, the rest reported.
+    std::string captions;
+    for (int i = 0; i < 4096; ++i)
+        captions += cue(std::to_string(i) + "s", "1s", "c" + std::to_string(i));
+    std::string timeMap = "<timeMap>";
+    for (int i = 0; i <= 8192; ++i) {
+        const std::string at = std::to_string(i) + "s";
+        timeMap += "<timept time=\"" + at + "\" value=\"" + at + "\"/>";
+    }
+    timeMap += "</timeMap>";
+    ScratchDir dir;
+    const Extraction result = extract(
+        dir.write("ramp.fcpxml",
+                  eventDocument(projectIn("<ref-clip ref=\"m\" offset=\"0s\" duration=\"8192s\">" +
+                                          timeMap + "</ref-clip>"),
+                                "<media id=\"m\"><sequence format=\"r1\"><spine><gap offset=\"0s\" "
+                                "duration=\"8192s\">" +
+                                    captions + "</gap></spine></sequence></media>")));
+    ASSERT_EQ(result.projects.size(), 1u);
+    const auto& cues = result.projects[0].subtitles;
+    ASSERT_GE(cues.size(), 256u);
+    EXPECT_LT(cues.size(), 4096u);
+    for (std::size_t i = 0; i < cues.size(); ++i)
+        ASSERT_EQ(cues[i].startTime, static_cast<double>(i));
+    EXPECT_EQ(result.dropped, 4096 - static_cast<std::int64_t>(cues.size()));
+}
+
 TEST(FCPXMLParser, NeverReadsExternalEntities) {
     ScratchDir dir;
     const fs::path secret = dir.write("secret.txt", "SECRET-PAYLOAD");
