@@ -8,17 +8,23 @@ FUZZ_DIR           ?= build-fuzz
 FUZZ_SECONDS       ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 ASAN_DIR           ?= build-asan
+RELEASE_TEST_DIR   ?= build-release-tests
 PACKAGE_DIR        ?= $(RELEASE_DIR)
 
-.PHONY: all deps build release run test bench clean fuzz fuzz-build fuzz-smoke sanitize package
+.PHONY: all deps build release run test test-release bench clean fuzz fuzz-build fuzz-smoke \
+  sanitize package \
+  format format-check
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+# The developers' build: warnings are errors here (and in the sanitizer build and CI), never in the
+# Release build a user or packager makes with `make run` or `make package`.
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBROOK_WERROR=ON \
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 release: deps
@@ -31,6 +37,14 @@ run: release
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The tests once more in a Release build (-O3), warnings as errors: g++ warns differently when it
+# inlines more, and code may behave differently when it is optimised harder. Part of CI.
+test-release: deps
+	@cmake -S . -B $(RELEASE_TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBROOK_WERROR=ON \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RELEASE_TEST_DIR) -j $(JOBS)
+	@cd $(RELEASE_TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBROOK_BUILD_TESTS=OFF \
@@ -58,13 +72,10 @@ fuzz-smoke:
 	  rm -f $$log; fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS); \
 	else echo "fuzz: clang++ not installed, smoke skipped"; fi
 
-# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer. g++ 12 reports
-# uninitialised reads inside libstdc++ (std::regex, std::function) that exist only in the
-# instrumented code; the normal builds keep that warning as an error.
+# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-	  -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized \
-	  -DSUBROOK_SANITIZE=ON -DSUBROOK_BUILD_APP=OFF $(CMAKE_FLAGS) >/dev/null
+	  -DSUBROOK_SANITIZE=ON -DSUBROOK_WERROR=ON -DSUBROOK_BUILD_APP=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
@@ -75,5 +86,14 @@ package: deps
 	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	@cd $(PACKAGE_DIR) && cpack -G DEB >/dev/null && ls -1 $$PWD/*.deb
 
+# Formats every C++ source in place: braces around every controlled statement, then the project's
+# .clang-format. format-check (run by CI) only lists what differs, and fails.
+format: deps
+	@scripts/format
+
+format-check: deps
+	@scripts/format --check
+
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR) build-bench
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(RELEASE_TEST_DIR) build-bench build-format $(FUZZ_DIR) \
+	  $(ASAN_DIR) $(PACKAGE_DIR)

@@ -3,6 +3,7 @@
 #include "app/feedback.h"
 #include "app/style.h"
 #include "app/symbols.h"
+#include "version.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,7 +49,8 @@ AboutView::AboutView(QWidget* parent) : QDialog(parent) {
     style::setTextColor(tagline, style::secondaryText(palette()));
     layout->addWidget(tagline, 0, Qt::AlignHCenter);
 
-    QLabel* version = text(QStringLiteral("Version 1.2"), QStringLiteral("aboutVersion"), this);
+    QLabel* version =
+        text(QStringLiteral("Version " SUBROOK_VERSION), QStringLiteral("aboutVersion"), this);
     style::setTextColor(version, style::secondaryText(palette()));
     layout->addWidget(version, 0, Qt::AlignHCenter);
 

@@ -45,59 +45,65 @@ fs::path commonFolder(const fs::path& a, const fs::path& b) {
 struct Walker {
     InputKind kind;
     std::optional<fs::path> skipFolder; // the output folder, when it lies inside an input
-    std::vector<BatchInput>& found;
+    BatchInputList& found;
 
     void walk(const fs::path& folder) {
+        // Names and kinds only: a season folder may hold thousands of entries.
+        struct Entry {
+            std::string name;
+            bool isFolder = false;
+            bool isLink = false;
+        };
         std::error_code ec;
-        std::vector<fs::directory_entry> entries;
+        std::vector<Entry> entries;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            entries.push_back(*it);
+            std::error_code statusError;
+            entries.push_back({it->path().filename().string(), it->is_directory(statusError),
+                               it->is_symlink(statusError)});
         }
         if (ec) {
             // Not one file of the folder may go missing without a word.
-            found.push_back({folder, {}, "Error reading folder: " + ec.message()});
+            found.add(folder.string(), "Error reading folder: " + ec.message());
             return;
         }
         std::sort(entries.begin(), entries.end(),
-                  [](const auto& a, const auto& b) { return a.path() < b.path(); });
-        std::set<std::string> names;
-        for (const auto& entry : entries) {
-            names.insert(entry.path().filename().string());
-        }
-        for (const auto& entry : entries) {
-            const fs::path& path = entry.path();
-            const std::string name = path.filename().string();
+                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        const auto present = [&](const std::string& name) {
+            return std::binary_search(
+                entries.begin(), entries.end(), Entry{name},
+                [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        };
+        for (const Entry& entry : entries) {
             // Hidden entries are the system's and the tools': "._Episode 01.srt" is the
             // AppleDouble shadow a Mac leaves beside every file it copies, binary, not SRT.
-            if (name.starts_with('.')) {
+            if (entry.name.starts_with('.')) {
                 continue;
             }
-            std::error_code statusError;
-            const bool isLink = entry.is_symlink(statusError);
-            const bool isFolder = entry.is_directory(statusError);
-            if (isFolder && isInputDocument(path, kind)) {
-                found.push_back({path, {}, {}});
-            } else if (isFolder) {
+            const fs::path path = folder / entry.name;
+            if (entry.isFolder && isInputDocument(path, kind)) {
+                found.add(path.string());
+            } else if (entry.isFolder) {
                 // A linked folder may lead back up the tree; the output folder holds our own files.
-                if (!isLink && !(skipFolder && absoluteNormal(path) == *skipFolder)) {
+                if (!entry.isLink && !(skipFolder && absoluteNormal(path) == *skipFolder)) {
                     walk(path);
                 }
-            } else if (takenFromFolder(path, kind) && !isOwnEarlierOutput(name, names)) {
-                found.push_back({path, {}, {}});
+            } else if (takenFromFolder(path, kind) && !isOwnEarlierOutput(entry.name, present)) {
+                found.add(path.string());
             }
         }
     }
 
     // "Episode 01_corrected.srt" beside "Episode 01.srt" was written by an earlier run over the
     // same folder: correcting it again would only add "Episode 01_corrected_corrected.srt".
-    bool isOwnEarlierOutput(const std::string& name, const std::set<std::string>& names) const {
+    template <typename Present>
+    bool isOwnEarlierOutput(const std::string& name, const Present& present) const {
         const std::string_view suffix = SRTViewModel::kCorrectedSuffix;
         if (kind != InputKind::srt || !name.ends_with(suffix)) {
             return false;
         }
         const std::string stem = name.substr(0, name.size() - suffix.size());
         for (const char* extension : {".srt", ".SRT", ".Srt"}) {
-            if (names.contains(stem + extension)) {
+            if (present(stem + extension)) {
                 return true;
             }
         }
@@ -124,13 +130,48 @@ bool isInputDocument(const fs::path& path, InputKind kind) {
     return kind == InputKind::fcpxml && hasExtension(p, ".fcpxmld");
 }
 
+BatchInput BatchInputList::operator[](std::size_t i) const {
+    const auto error = m_errors.find(i);
+    return {std::string(source(i)), m_folderOf.empty() ? std::string() : m_folders[m_folderOf[i]],
+            error == m_errors.end() ? std::string() : error->second};
+}
+
+std::string_view BatchInputList::source(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+    return std::string_view(m_sources).substr(begin, m_ends[i] - begin);
+}
+
+void BatchInputList::add(std::string_view source, std::string folderError) {
+    m_sources.append(source);
+    m_ends.push_back(m_sources.size());
+    if (!folderError.empty()) {
+        m_errors.emplace(m_ends.size() - 1, std::move(folderError));
+    }
+}
+
+void BatchInputList::setOutputFolder(std::size_t i, const std::string& folder) {
+    m_folderOf.resize(size());
+    // Files of one folder come one after the other: the last folder is nearly always the one.
+    std::size_t index = m_folders.size();
+    if (!m_folders.empty() && m_folders.back() == folder) {
+        index = m_folders.size() - 1;
+    } else {
+        const auto known = std::find(m_folders.begin(), m_folders.end(), folder);
+        index = static_cast<std::size_t>(known - m_folders.begin());
+        if (known == m_folders.end()) {
+            m_folders.push_back(folder);
+        }
+    }
+    m_folderOf[i] = static_cast<std::uint32_t>(index);
+}
+
 BatchPlan planBatch(const std::vector<std::string>& arguments, InputKind kind, bool recursive,
                     const std::optional<fs::path>& outputDir) {
     BatchPlan plan;
     const std::optional<fs::path> skip =
         outputDir ? std::optional(absoluteNormal(*outputDir)) : std::nullopt;
     std::optional<fs::path> root;
-    std::vector<BatchInput> found;
+    BatchInputList found;
     for (const std::string& argument : arguments) {
         const fs::path path(argument);
         std::error_code ec;
@@ -146,45 +187,65 @@ BatchPlan planBatch(const std::vector<std::string>& arguments, InputKind kind, b
         if (folder) {
             Walker{kind, skip, found}.walk(path);
         } else {
-            found.push_back({path, {}, {}});
+            found.add(argument);
         }
     }
 
+    // One argument can reach a file only once (links to folders are not followed); several
+    // may overlap: a file named and found in a folder, or named twice.
     std::set<std::string> seen;
-    for (BatchInput& input : found) {
-        std::error_code ec;
-        fs::path identity = fs::weakly_canonical(input.source, ec);
-        if (ec) {
-            identity = absoluteNormal(input.source);
+    const bool overlapPossible = arguments.size() > 1;
+    std::string lastParent;
+    std::string lastFolder;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const BatchInput input = found[i];
+        if (overlapPossible && input.folderError.empty()) {
+            std::error_code ec;
+            fs::path identity = fs::weakly_canonical(input.source, ec);
+            if (ec) {
+                identity = absoluteNormal(input.source);
+            }
+            if (!seen.insert(identity.string()).second) {
+                continue;
+            }
         }
-        if (input.folderError.empty() && !seen.insert(identity.string()).second) {
-            continue; // named twice, or named and found in a folder
+        const std::size_t index = plan.inputs.size();
+        plan.inputs.add(input.source, input.folderError);
+        const std::string parentText = fs::path(input.source).parent_path().string();
+        if (index > 0 && parentText == lastParent) {
+            plan.inputs.setOutputFolder(index, lastFolder);
+            continue;
         }
-        const fs::path parent = absoluteNormal(input.source).parent_path();
         if (!outputDir) {
-            input.outputFolder = input.source.parent_path();
+            lastFolder = parentText;
         } else {
-            const fs::path relative = parent.lexically_relative(*root);
-            input.outputFolder =
-                relative.empty() || relative == "." ? *outputDir : *outputDir / relative;
+            const fs::path relative =
+                absoluteNormal(input.source).parent_path().lexically_relative(*root);
+            lastFolder =
+                (relative.empty() || relative == "." ? *outputDir : *outputDir / relative).string();
         }
-        plan.inputs.push_back(std::move(input));
+        lastParent = parentText;
+        plan.inputs.setOutputFolder(index, lastFolder);
     }
     return plan;
 }
 
-OutputNames::OutputNames(const std::vector<fs::path>& inputs) {
-    for (const fs::path& input : inputs) {
-        m_names.insert(foldCase(absoluteNormal(input).string()));
-        struct stat info {};
-        if (::stat(input.c_str(), &info) == 0) {
-            m_ids.emplace(info.st_dev, info.st_ino);
-        }
+namespace {
+std::size_t nameKey(const fs::path& path) {
+    return std::hash<std::string>{}(foldCase(absoluteNormal(path).string()));
+}
+} // namespace
+
+void OutputNames::protect(const fs::path& input) {
+    m_names.insert(nameKey(input));
+    struct stat info {};
+    if (::stat(input.c_str(), &info) == 0) {
+        m_ids.emplace(info.st_dev, info.st_ino);
     }
 }
 
 bool OutputNames::taken(const fs::path& path) const {
-    if (m_names.contains(foldCase(absoluteNormal(path).string()))) {
+    if (m_names.contains(nameKey(path))) {
         return true;
     }
     // Another name of an input: a hard link, or a path through a linked folder.
@@ -200,7 +261,7 @@ fs::path OutputNames::claim(const fs::path& folder, const std::string& name) {
     for (int n = 2; taken(candidate); ++n) {
         candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
     }
-    m_names.insert(foldCase(absoluteNormal(candidate).string()));
+    m_names.insert(nameKey(candidate));
     return candidate;
 }
 

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,14 +21,55 @@ enum class InputKind {
 
 /// One input of a batch, in the order the batch reports it.
 struct BatchInput {
-    std::filesystem::path source;       ///< as given, or the folder as given joined with its path
-    std::filesystem::path outputFolder; ///< where its output goes
-    std::string folderError;            ///< a folder that could not be read: no source
+    std::string source;       ///< as given, or the folder as given joined with its path
+    std::string outputFolder; ///< where its output goes
+    std::string folderError;  ///< a folder that could not be read: no source
+};
+
+/// The inputs of a batch, held for its whole run in a few bytes more than their names: a
+/// season of 2 000 files must not need more memory than one of 200 (a path object costs several
+/// allocations per component, and output folders repeat).
+class BatchInputList {
+public:
+    std::size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+    /// A copy of input `i`.
+    BatchInput operator[](std::size_t i) const;
+    std::string_view source(std::size_t i) const;
+
+    void add(std::string_view source, std::string folderError = {});
+    void setOutputFolder(std::size_t i, const std::string& folder);
+
+    class Iterator {
+    public:
+        using value_type = BatchInput;
+        using difference_type = std::ptrdiff_t;
+        Iterator(const BatchInputList* list, std::size_t i) : m_list(list), m_i(i) {}
+        BatchInput operator*() const { return (*m_list)[m_i]; }
+        Iterator& operator++() {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return m_i == other.m_i; }
+
+    private:
+        const BatchInputList* m_list;
+        std::size_t m_i;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+private:
+    std::string m_sources;           // every source, one after the other
+    std::vector<std::size_t> m_ends; // where each source ends in m_sources
+    std::vector<std::uint32_t> m_folderOf;
+    std::vector<std::string> m_folders; // the distinct output folders
+    std::map<std::size_t, std::string> m_errors;
 };
 
 /// The inputs of a batch, or why the arguments cannot make one.
 struct BatchPlan {
-    std::vector<BatchInput> inputs;
+    BatchInputList inputs;
     std::string argumentError;
 };
 
@@ -48,15 +92,17 @@ std::string foldCase(std::string text);
 /// names), and a collision is numbered " (2)", " (3)" … before the extension, as Save All does.
 class OutputNames {
 public:
-    /// Marks `inputs` as taken.
-    explicit OutputNames(const std::vector<std::filesystem::path>& inputs);
+    /// Marks an input as taken.
+    void protect(const std::filesystem::path& input);
     /// `folder` / `name`, numbered when taken; the result is taken from now on.
     std::filesystem::path claim(const std::filesystem::path& folder, const std::string& name);
 
 private:
     bool taken(const std::filesystem::path& path) const;
 
-    std::set<std::string> m_names;                             // absolute, folded
+    // Hashes of absolute, case-folded paths: a batch keeps one per file, so not the text. Two
+    // paths that share a hash only cost a needless " (2)"; equal paths always match.
+    std::unordered_set<std::size_t> m_names;
     std::set<std::pair<std::uintmax_t, std::uintmax_t>> m_ids; // (device, inode) of inputs
 };
 

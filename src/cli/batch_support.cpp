@@ -20,7 +20,9 @@ std::string shortened(std::string name) {
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
         --cut; // never inside a UTF-8 sequence
     }
-    return name.substr(0, cut) + "...";
+    name.resize(cut);
+    name.append("...");
+    return name;
 }
 
 bool reportFailure(const std::string& label, const std::error_code& error, Console& console) {
@@ -64,8 +66,10 @@ void ProgressLine::show(std::size_t finished, const std::filesystem::path& name)
     if (!m_console.errIsTerminal) {
         return;
     }
-    m_line = "[" + std::to_string(finished) + "/" + std::to_string(m_total) + "] " +
-             shortened(name.filename().string());
+    // Appended piece by piece: g++ 12 at -O3 reports a false -Wrestrict on the chain of "+".
+    m_line.assign(1, '[');
+    m_line.append(std::to_string(finished)).append(1, '/').append(std::to_string(m_total));
+    m_line.append("] ").append(shortened(name.filename().string()));
     // Control characters in a file name would move the cursor: they are shown as "?".
     for (char& c : m_line) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
@@ -88,17 +92,17 @@ StreamedReport::StreamedReport(const std::string& destination, Console& console,
         return;
     }
     m_file = std::make_unique<StreamedFile>(destination, console.out);
-    Json headFields = newReport();
-    if (fields.is_object()) {
-        headFields.update(fields);
+    Json opening = newReport();
+    for (const auto& [key, value] : fields.items()) {
+        opening[key] = value;
     }
-    const std::string head = headFields.dump(2);
+    const std::string head = opening.dump(2, ' ', false, Json::error_handler_t::replace);
     // The opening object without its closing brace, then the list the entries go into.
-    std::string opening = head.substr(0, head.rfind('}'));
-    while (!opening.empty() && opening.back() == '\n') {
-        opening.pop_back();
+    std::string text = head.substr(0, head.rfind('}'));
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
     }
-    m_file->write(opening);
+    m_file->write(text);
     m_file->write(",\n  \"files\": [");
 }
 

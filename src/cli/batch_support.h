@@ -43,9 +43,11 @@ private:
 /// A batch report streamed as files finish: {"version", "files": [...], "totals": {...}}.
 class StreamedReport {
 public:
-    /// Nothing is written for an empty destination.
-    /// `fields` join the report's opening fields (e.g. the QC profile of a correction batch).
-    StreamedReport(const std::string& destination, Console& console, const Json& fields = {});
+    /// Nothing is written for an empty destination. `fields` follow the version, before the files.
+    StreamedReport(const std::string& destination, Console& console,
+                   const Json& fields = Json::object());
+    /// Whether a report is being written (entries need not be built otherwise).
+    bool active() const { return m_file != nullptr; }
     void add(const Json& entry);
     /// Writes the totals and puts the report in place; false (and said) on failure.
     bool finish(const Json& totals, Console& console);

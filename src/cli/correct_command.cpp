@@ -9,6 +9,8 @@
 #include "workflows/srt_view_model.h"
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 
@@ -121,7 +123,8 @@ int runSingle(const CorrectOptions& options, const std::string& input, Console& 
 
     std::string destination = options.output;
     if (input != "-" && destination != "-") {
-        OutputNames names({source});
+        OutputNames names;
+        names.protect(source);
         if (destination.empty()) {
             const fs::path folder =
                 options.outputDir.empty() ? source.parent_path() : fs::path(options.outputDir);
@@ -208,18 +211,14 @@ FileResult correctInBatch(const CorrectOptions& options, const BatchInput& input
 }
 
 int runBatch(const CorrectOptions& options, const BatchPlan& plan, Console& console) {
-    std::vector<fs::path> sources;
-    for (const BatchInput& input : plan.inputs) {
-        sources.push_back(input.source);
+    OutputNames names;
+    for (std::size_t i = 0; i < plan.inputs.size(); ++i) {
+        names.protect(plan.inputs.source(i));
     }
-    OutputNames names(sources);
-    std::vector<fs::path> outputs;
-    for (const BatchInput& input : plan.inputs) {
-        outputs.push_back(
-            input.folderError.empty()
-                ? names.claim(input.outputFolder, SRTViewModel::proposedOutputName(input.source))
-                : fs::path());
-    }
+    // Output names are claimed as files are taken, in input order; only the files in flight
+    // hold theirs.
+    std::mutex outputsMutex;
+    std::map<std::size_t, std::string> outputs;
 
     ProgressLine progress(console, plan.inputs.size());
     StreamedReport report(options.report, console, {{"profile", options.profile.name}});
@@ -232,8 +231,24 @@ int runBatch(const CorrectOptions& options, const BatchPlan& plan, Console& cons
     OrderedRunner<FileResult> runner;
     runner.count = plan.inputs.size();
     runner.jobs = options.jobs > 0 ? options.jobs : defaultJobs();
+    runner.start = [&](std::size_t i) {
+        const BatchInput input = plan.inputs[i];
+        std::string output;
+        if (input.folderError.empty()) {
+            output = names.claim(input.outputFolder, SRTViewModel::proposedOutputName(input.source))
+                         .string();
+        }
+        const std::lock_guard lock(outputsMutex);
+        outputs[i] = std::move(output);
+    };
     runner.work = [&](std::size_t i) {
-        return correctInBatch(options, plan.inputs[i], outputs[i]);
+        std::string output;
+        {
+            const std::lock_guard lock(outputsMutex);
+            output = std::move(outputs[i]);
+            outputs.erase(i);
+        }
+        return correctInBatch(options, plan.inputs[i], output);
     };
     runner.failure = [](std::size_t, const std::string& message) {
         FileResult result;
@@ -241,28 +256,32 @@ int runBatch(const CorrectOptions& options, const BatchPlan& plan, Console& cons
         return result;
     };
     runner.progress = [&](std::size_t finished, std::size_t i) {
-        progress.show(finished, plan.inputs[i].source);
+        progress.show(finished, plan.inputs.source(i));
     };
     runner.emit = [&](std::size_t i, FileResult&& result) {
-        const std::string name = plan.inputs[i].source.string();
+        const std::string name(plan.inputs.source(i));
         progress.clear();
         console.err << name << ": " << result.line << '\n' << std::flush;
         (result.done ? corrected : failed) += 1;
         warnings += result.warnings.size();
         anyNeededHint = anyNeededHint || result.neededHint;
-        Json entry = {{"input", name},
-                      {"output", result.done ? Json(result.output) : Json()},
-                      {"done", result.done},
-                      {"status", result.status},
-                      {"entries", result.entries},
-                      {"warnings", Json::array()}};
         for (const QCWarning& warning : result.warnings) {
-            entry["warnings"].push_back({{"index", warning.index()},
-                                         {"message", warning.message()},
-                                         {"critical", warning.isCritical()}});
             csv.addRow(name, warning.index(), warning.message(), warning.isCritical());
         }
-        report.add(entry);
+        if (report.active()) {
+            Json entry = {{"input", name},
+                          {"output", result.done ? Json(result.output) : Json()},
+                          {"done", result.done},
+                          {"status", result.status},
+                          {"entries", result.entries},
+                          {"warnings", Json::array()}};
+            for (const QCWarning& warning : result.warnings) {
+                entry["warnings"].push_back({{"index", warning.index()},
+                                             {"message", warning.message()},
+                                             {"critical", warning.isCritical()}});
+            }
+            report.add(entry);
+        }
     };
     runner.run();
     progress.clear();

@@ -125,10 +125,11 @@ int runBatch(const ExtractOptions& options, const BatchPlan& plan, Console& cons
     runner.jobs = options.jobs > 0 ? options.jobs : defaultJobs();
     runner.work = [&](std::size_t i) {
         Document document;
-        if (!plan.inputs[i].folderError.empty()) {
-            document.failure = plan.inputs[i].folderError;
+        const BatchInput input = plan.inputs[i];
+        if (!input.folderError.empty()) {
+            document.failure = input.folderError;
         } else {
-            document.loaded = document.vm->handleDrop(plan.inputs[i].source);
+            document.loaded = document.vm->handleDrop(input.source);
         }
         return document;
     };
@@ -138,11 +139,11 @@ int runBatch(const ExtractOptions& options, const BatchPlan& plan, Console& cons
         return document;
     };
     runner.progress = [&](std::size_t finished, std::size_t i) {
-        progress.show(finished, plan.inputs[i].source);
+        progress.show(finished, plan.inputs.source(i));
     };
     runner.emit = [&](std::size_t i, Document&& document) {
-        const BatchInput& input = plan.inputs[i];
-        const std::string name = input.source.string();
+        const BatchInput input = plan.inputs[i];
+        const std::string& name = input.source;
         FCPXMLViewModel& vm = *document.vm;
         std::string line = document.failure.empty() ? vm.statusMessage() : document.failure;
         bool done = false;

@@ -153,6 +153,7 @@ ParsedCommand parseArguments(const std::vector<std::string>& args, Console& cons
     app.footer("Examples:\n"
                "  subrook-cli correct Film.srt --fps 23.976:25 --dci flat --report -\n"
                "  subrook-cli correct Film.srt --language cyrillic -o Film_fixed.srt\n"
+               "  subrook-cli correct Film.srt --profile dcp --dci flat --report report.json\n"
                "  subrook-cli extract Cut.fcpxml -d Subtitles\n"
                "Status lines go to standard error. Exit status: 0 done, 1 the job could not be "
                "done,\n2 bad arguments.");

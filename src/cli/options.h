@@ -28,8 +28,8 @@ struct CorrectOptions {
     DCIFormat dci = DCIFormat::none;
     std::optional<LanguageGroup> language;
     QCProfile profile = QCProfile::standard(); ///< --profile, read and checked
-    std::string report; ///< empty: none; "-": standard output
-    std::string qcCsv;  ///< empty: none; "-": standard output
+    std::string report;                        ///< empty: none; "-": standard output
+    std::string qcCsv;                         ///< empty: none; "-": standard output
 };
 
 /// `subrook-cli extract`: every option of the command, as given.

@@ -18,6 +18,8 @@ namespace subrook::cli {
 /// on the calling thread, in index order, whatever order they finish in. At most `window`
 /// items are started but not yet emitted, so memory follows the files in flight, not the
 /// batch: a slow first file holds back the starting of new ones rather than piling up results.
+/// `start(i)` runs as item i is taken, one at a time and in index order, so that what must be
+/// decided in input order (an output name) is, however many threads run.
 /// `progress(finished, i)` runs on the calling thread each time item i finishes. `work` runs
 /// on the worker threads and must not touch what `emit` uses; an exception from it becomes
 /// `failure(i, message)`.
@@ -29,6 +31,7 @@ template <typename Result> struct OrderedRunner {
     std::function<Result(std::size_t, const std::string&)> failure;
     std::function<void(std::size_t, Result&&)> emit;
     std::function<void(std::size_t, std::size_t)> progress = [](std::size_t, std::size_t) {};
+    std::function<void(std::size_t)> start = [](std::size_t) {};
 
     void run() {
         const unsigned threads = static_cast<unsigned>(
@@ -52,6 +55,7 @@ template <typename Result> struct OrderedRunner {
                         return;
                     }
                     i = next++;
+                    startOne(i);
                 }
                 Result result = runOne(i);
                 {
@@ -111,6 +115,14 @@ private:
                 }
                 changed.notify_all();
             }
+        }
+    }
+
+    // Under the lock; a failure here is the item's, found again when it runs.
+    void startOne(std::size_t i) {
+        try {
+            start(i);
+        } catch (...) {
         }
     }
 

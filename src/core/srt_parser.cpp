@@ -249,9 +249,11 @@ struct Header {
     std::size_t textStart;
 };
 
-// The cue header that begins at line start `pos`: a number line (blanks around the number
-// allowed), blank lines, and a timing line; or a timing line alone, as in files written without
-// number lines.
+// The cue header that begins at line start `pos`: a number line, and a timing line; or a timing
+// line alone, as in the test files of two subtitle libraries written without number lines (every
+// cue of them was lost before). Blanks after the number ("12 " used to fold a whole cue into the
+// one before) and blank lines between the number and the timing line are read over, so that the
+// number is not left behind as a line of the cue before.
 std::optional<Header> readHeader(std::string_view s, std::size_t pos) {
     const std::size_t digits = skipBlanks(s, pos);
     if (digits >= s.size() || !isDigit(s[digits]))

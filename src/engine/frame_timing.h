@@ -3,16 +3,32 @@
 #include "engine/processing_options.h"
 #include "engine/qc_profile.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-// How a profile's time limits meet cue times. Internal to the engine.
+// How a profile's time limits meet cue times. Internal to the engine. The comparisons run
+// several times per cue, so they are defined here, where the passes can inline them.
 namespace subrook::timing {
 
+namespace detail {
+
+// SRT times are whole milliseconds: a limit in seconds is met by any time within half of one.
+constexpr double kHalfMillisecond = 0.0005;
+// A span in seconds becomes the frames that cover it; the slack keeps a span that is a whole
+// number of frames (0.5 s at 24 fps) from rounding up to one more through binary fractions.
+constexpr double kFrameSlack = 1e-6;
+// Beyond this many frames (2^53) a time has no exact frame number. Such times, tens of
+// thousands of years, come only from a mistyped hour field; they count as the last frame and
+// are never snapped, so the text keeps what the file said.
+constexpr double kLargestFrame = 9.0e15;
+
+} // namespace detail
+
 /// The frames of one rate. Frame n starts at n × denominator / numerator seconds, computed from
-/// the exact fraction: at 23.976 fps frame 863 136 (ten hours in) lies at 36 000.036 s, where
-/// dividing by the rounded rate would be off by a third of a second.
+/// the exact fraction: at 23.976 fps frame 863 136 (ten hours in) lies at 35 999.964 s, where
+/// dividing by the rounded rate would put it at 36 000 s, 36 ms (almost a frame) late.
 class FrameGrid {
 public:
     explicit FrameGrid(FrameRate rate) : m_rate(rate), m_ratio(rate.ratio()) {}
@@ -87,5 +103,81 @@ private:
     FrameGrid m_grid;
     Mode m_mode;
 };
+
+inline std::int64_t FrameGrid::frameAt(double seconds) const {
+    const double frames =
+        seconds * static_cast<double>(m_ratio.numerator) / static_cast<double>(m_ratio.denominator);
+    if (!(std::fabs(frames) < detail::kLargestFrame))
+        return frames < 0.0 ? -static_cast<std::int64_t>(detail::kLargestFrame)
+                            : static_cast<std::int64_t>(detail::kLargestFrame);
+    // Half away from zero, as llround, by a conversion that truncates: llround is a library
+    // call, and this runs several times per cue.
+    return frames >= 0.0 ? static_cast<std::int64_t>(frames + 0.5)
+                         : -static_cast<std::int64_t>(0.5 - frames);
+}
+
+inline bool FrameGrid::covers(double seconds) const {
+    const double frames =
+        seconds * static_cast<double>(m_ratio.numerator) / static_cast<double>(m_ratio.denominator);
+    return std::fabs(frames) < detail::kLargestFrame;
+}
+
+inline double FrameGrid::snap(double seconds) const {
+    return covers(seconds) ? timeOf(frameAt(seconds)) : seconds;
+}
+
+inline double FrameGrid::timeOf(std::int64_t frame) const {
+    return static_cast<double>(frame) * static_cast<double>(m_ratio.denominator) /
+           static_cast<double>(m_ratio.numerator);
+}
+
+inline std::int64_t Clock::framesOf(const Span& span) const {
+    if (span.frames)
+        return *span.frames;
+    return static_cast<std::int64_t>(
+        std::ceil(span.seconds * m_grid.rate().value() - detail::kFrameSlack));
+}
+
+inline bool Clock::shorter(double from, double to, const Span& span) const {
+    if (countsFrames(from, to, span))
+        return frameSpan(from, to) < framesOf(span);
+    if (m_mode == Mode::seconds)
+        return to - from < span.seconds;
+    return to - from < span.seconds - detail::kHalfMillisecond;
+}
+
+inline bool Clock::longer(double from, double to, const Span& span) const {
+    if (countsFrames(from, to, span))
+        return frameSpan(from, to) > framesOf(span);
+    if (m_mode == Mode::seconds)
+        return to - from > span.seconds;
+    return to - from > span.seconds + detail::kHalfMillisecond;
+}
+
+inline bool Clock::closer(double from, double to, const Span& span) const {
+    // The program's own comparison, kept as it was written: `to` before `from` plus the span.
+    if (m_mode == Mode::seconds)
+        return to < from + span.seconds;
+    return shorter(from, to, span);
+}
+
+inline bool Clock::roomFor(double from, double to, const Span& span) const {
+    // The program's own test asked for strictly more than the span.
+    if (m_mode == Mode::seconds)
+        return from + span.seconds < to;
+    return !shorter(from, to, span);
+}
+
+inline double Clock::after(double from, const Span& span) const {
+    if (m_mode == Mode::snapped && m_grid.covers(from))
+        return m_grid.timeOf(m_grid.frameAt(from) + framesOf(span));
+    return from + span.seconds;
+}
+
+inline double Clock::before(double to, const Span& span) const {
+    if (m_mode == Mode::snapped && m_grid.covers(to))
+        return m_grid.timeOf(m_grid.frameAt(to) - framesOf(span));
+    return to - span.seconds;
+}
 
 } // namespace subrook::timing

@@ -141,14 +141,17 @@ std::string QCProfile::limitsText() const {
     if (cplError)
         text += "; error above " + formatLimit(*cplError);
     text += "\nLines: ";
-    text +=
-        maxLines ? "at most " + formatLimit(*maxLines) + " (reflow aims at 2)" : "reflowed to 2";
+    if (!maxLines)
+        text += "not checked (reflow aims at 2)";
+    else if (*maxLines == 2)
+        text += "at most 2";
+    else
+        text += "at most " + formatLimit(*maxLines) + " (reflow aims at 2)";
     text += "\nReading speed: ";
     if (maxReadingSpeed) {
-        text += "at most ";
+        text += "at most " + formatLimit(*maxReadingSpeed) + " CPS";
         if (!readingSpeedGuide.empty())
-            text += readingSpeedGuide + " ";
-        text += formatLimit(*maxReadingSpeed) + " CPS";
+            text += " (" + readingSpeedGuide + ")";
     } else {
         text += "not checked";
     }

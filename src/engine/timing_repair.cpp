@@ -1,6 +1,7 @@
 #include "engine/timing_repair.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace subrook::timing {
@@ -15,40 +16,63 @@ constexpr double kRepairedDuration = 1.0;
 // are one subtitle that would flicker.
 constexpr double kDuplicateGap = 0.12;
 
-std::string number(std::int64_t id) {
-    // Appended rather than `"#" + …`, which g++ 12 at -O3 flags with a false -Wrestrict.
-    std::string text(1, '#');
-    text.append(std::to_string(id));
+// "#" and a cue number, without an allocation of its own.
+class CueNumber {
+public:
+    explicit CueNumber(std::int64_t id) {
+        m_text[0] = '#';
+        m_size = static_cast<std::size_t>(
+            std::to_chars(m_text + 1, m_text + sizeof m_text, id).ptr - m_text);
+    }
+    operator std::string_view() const { return {m_text, m_size}; }
+
+private:
+    char m_text[24];
+    std::size_t m_size;
+};
+
+// One message from its parts in one allocation; appending also avoids `"…" + std::string`,
+// which g++ 12 at -O3 flags with a false -Wrestrict.
+template <typename... Parts> std::string message(const Parts&... parts) {
+    const std::string_view views[] = {std::string_view(parts)...};
+    std::size_t size = 0;
+    for (const std::string_view part : views)
+        size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view part : views)
+        text.append(part);
     return text;
 }
 
 std::string zeroDurationMessage(const Span& repaired) {
-    return "Zero/negative duration \u2014 set to " + repaired.text;
+    return message("Zero/negative duration \u2014 set to ", repaired.text);
 }
 
 std::string shortDurationMessage(const Span& minimum) {
-    return "Duration < " + minimum.text + " \u2014 extended";
+    return message("Duration < ", minimum.text, " \u2014 extended");
 }
 
 std::string mergedMessage(std::int64_t kept) {
-    return "Merged with " + number(kept) + " \u2014 duplicate content";
+    return message("Merged with ", CueNumber(kept), " \u2014 duplicate content");
 }
 
 std::string shiftedMessage(std::int64_t previous) {
-    return "Start shifted to clear overlap with " + number(previous);
+    return message("Start shifted to clear overlap with ", CueNumber(previous));
 }
 
 std::string gapShiftedMessage(std::int64_t previous, const Span& gap) {
-    return "Gap < " + gap.text + " after " + number(previous) + " \u2014 start shifted";
+    return message("Gap < ", gap.text, " after ", CueNumber(previous), " \u2014 start shifted");
 }
 
 std::string trimmedPreviousMessage(std::int64_t previous) {
-    return "CRITICAL: Overlap with " + number(previous) + " too tight \u2014 trimmed previous";
+    return message("CRITICAL: Overlap with ", CueNumber(previous),
+                   " too tight \u2014 trimmed previous");
 }
 
 std::string gapTrimmedMessage(std::int64_t previous, const Span& gap) {
-    return "CRITICAL: Gap < " + gap.text + " after " + number(previous) +
-           " too tight \u2014 trimmed previous";
+    return message("CRITICAL: Gap < ", gap.text, " after ", CueNumber(previous),
+                   " too tight \u2014 trimmed previous");
 }
 
 } // namespace
@@ -164,11 +188,13 @@ void check(const std::vector<Subtitle>& cues, const TimingRules& rules,
             continue;
         const Subtitle& previous = cues[i - 1];
         if (clock.shorter(previous.endTime, cue.startTime, Span{0.0, 0, ""}))
-            warnings.emplace_back(cue.id, "CRITICAL: Overlap with " + number(previous.id));
+            warnings.emplace_back(cue.id,
+                                  message("CRITICAL: Overlap with ", CueNumber(previous.id)));
         else if (clock.closer(previous.endTime, cue.startTime, rules.minGap))
             warnings.emplace_back(
                 cue.id, "Gap " + clock.lengthText(previous.endTime, cue.startTime, rules.minGap) +
-                            " after " + number(previous.id) + " \u2014 under " + rules.minGap.text);
+                            " after " + std::string(CueNumber(previous.id)) + " \u2014 under " +
+                            rules.minGap.text);
     }
 }
 

@@ -14,7 +14,7 @@ using test::writeFile;
 std::vector<std::string> sources(const BatchPlan& plan, const fs::path& base) {
     std::vector<std::string> names;
     for (const BatchInput& input : plan.inputs) {
-        names.push_back(input.source.lexically_relative(base).generic_string() +
+        names.push_back(fs::path(input.source).lexically_relative(base).generic_string() +
                         (input.folderError.empty() ? "" : " !"));
     }
     return names;
@@ -41,7 +41,7 @@ TEST(BatchInputs, WalkingTakesTheRightFilesInPathOrder) {
     EXPECT_EQ(sources(srt, root),
               (std::vector<std::string>{"S01/E01.srt", "S01/E02.SRT", "S01/Lone_corrected.srt",
                                         "S02/E01.srt"}));
-    EXPECT_EQ(srt.inputs[3].outputFolder, root / "S02"); // beside its source
+    EXPECT_EQ(fs::path(srt.inputs[3].outputFolder), root / "S02"); // beside its source
 
     const BatchPlan fcpxml = planBatch({root.string()}, InputKind::fcpxml, true, std::nullopt);
     EXPECT_EQ(sources(fcpxml, root), (std::vector<std::string>{"A.fcpxml", "Cut.fcpxmld"}));
@@ -80,7 +80,7 @@ TEST(BatchInputs, OutputFoldersMirrorTheCommonRoot) {
         const BatchPlan plan = planBatch(c.args, InputKind::srt, true, out);
         std::vector<fs::path> folders;
         for (const BatchInput& input : plan.inputs) {
-            folders.push_back(input.outputFolder);
+            folders.push_back(fs::path(input.outputFolder));
         }
         EXPECT_EQ(folders, c.folders);
     }

@@ -157,6 +157,15 @@ TEST(Batch, OutputFolderMirrorsTheTreeUnderTheCommonRoot) {
     EXPECT_EQ(listFolder(other / "out"), (std::vector<std::string>{"A", "B"}));
     EXPECT_NE(readFile(other / "out" / "A" / "Film_corrected.srt"),
               readFile(other / "out" / "B" / "Film_corrected.srt"));
+
+    // One file into a folder: its name as beside the source, replacing an earlier run's file
+    // (not an input).
+    const std::string fromA = readFile(other / "out" / "A" / "Film_corrected.srt");
+    const ToolRun one = runTool(
+        {"correct", (other / "A" / "Film.srt").string(), "-d", (other / "out" / "B").string()});
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(listFolder(other / "out" / "B"), std::vector<std::string>{"Film_corrected.srt"});
+    EXPECT_EQ(readFile(other / "out" / "B" / "Film_corrected.srt"), fromA);
 }
 
 TEST(Batch, CollidingNamesAreNumberedAndNoInputIsOverwritten) {
@@ -210,6 +219,7 @@ TEST(Batch, ReportAndQcCsvReadBack) {
 
     const Json json = Json::parse(readFile(report));
     EXPECT_EQ(json["version"], SUBROOK_VERSION);
+    EXPECT_EQ(json["profile"], "Standard");
     ASSERT_EQ(json["files"].size(), 5u);
     const Json& first = json["files"][0];
     EXPECT_EQ(first["input"], season.path("E01.srt"));
@@ -228,7 +238,6 @@ TEST(Batch, ReportAndQcCsvReadBack) {
     EXPECT_EQ(json["files"][2]["status"], "Error reading file.");
     EXPECT_EQ(json["totals"],
               Json::parse(R"({"files": 5, "corrected": 3, "failed": 2, "warnings": 4})"));
-    EXPECT_EQ(json["profile"], "Standard");
 
     const std::string text = readFile(csv);
     ASSERT_TRUE(text.starts_with("\xEF\xBB\xBF"));
@@ -320,6 +329,19 @@ TEST(Batch, ExtractNumbersNamesAcrossDocumentsSharingAFolder) {
                                         "Teaser_25p (2).srt", "Teaser_25p.srt"}));
     const Json report = Json::parse(run.out);
     EXPECT_EQ(report["files"][2]["projects"][0]["file"], "Teaser_25p (2).srt");
+
+    // --list names the document first on each line and writes nothing.
+    const ToolRun list = runTool({"extract", (dir / "in" / "A.fcpxml").string(),
+                                  (dir / "in" / "Cut.fcpxmld").string(), "--list"});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    const std::string a = (dir / "in" / "A.fcpxml").string();
+    const std::string cut = (dir / "in" / "Cut.fcpxmld").string();
+    EXPECT_EQ(list.out, a + "\tTeaser\t25\t2\tTeaser_25p.srt\n" + a +
+                            "\tFilm\t23.976\t3\tFilm_23.976p.srt\n" + cut +
+                            "\tTeaser\t25\t2\tTeaser_25p (2).srt\n" + cut +
+                            "\tFilm\t23.976\t3\tFilm_23.976p (2).srt\n");
+    EXPECT_EQ(listFolder(dir / "in"),
+              (std::vector<std::string>{"A.fcpxml", "B.fcpxml", "Cut.fcpxmld"}));
     EXPECT_EQ(report["totals"],
               Json::parse(R"({"files": 3, "extracted": 2, "failed": 1, "projects": 4})"));
 }

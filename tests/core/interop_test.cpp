@@ -138,7 +138,12 @@ protected:
         return list;
     }
 
-    std::string quotedFile() const { return "'" + m_file.string() + "'"; }
+    std::string quotedFile() const {
+        std::string quoted = "'";
+        quoted += m_file.string();
+        quoted += "'";
+        return quoted;
+    }
 
 private:
     fs::path m_dir;

@@ -91,6 +91,10 @@ TEST(QCProfileFileTest, BadFilesNameFileLineAndField) {
         EXPECT_FALSE(read.profile);
         EXPECT_EQ(read.error, c.error);
     }
+    // Nesting a hundred thousand deep is read without recursion and refused like any array.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_EQ(QCProfileFile::parse(deep, "deep.json").error,
+              "deep.json, line 1: a profile is a JSON object: { \"name\": … }");
     // Broken JSON: the line of the fault and what the reader expected there.
     const ProfileReadResult broken =
         QCProfileFile::parse("{\n  \"name\": \"Lab\",\n}\n", "lab.json");

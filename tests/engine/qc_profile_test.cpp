@@ -81,7 +81,8 @@ TEST(QCProfileTest, LimitsTextNamesTheLimits) {
          {"Characters per line: 42", "at most 20 CPS", "at least 0.833 s, at most 7 s"})
         EXPECT_NE(streaming.find(part), std::string::npos) << part << " in\n" << streaming;
     const std::string standard = QCProfile::standard().limitsText();
-    for (const char* part : {"from the DCI format", "EBU 17 CPS", "at least 0.5 s", "1 frame"})
+    for (const char* part :
+         {"from the DCI format", "at most 17 CPS (EBU)", "at least 0.5 s", "1 frame"})
         EXPECT_NE(standard.find(part), std::string::npos) << part << " in\n" << standard;
 }
 
