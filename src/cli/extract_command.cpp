@@ -45,6 +45,7 @@ Json projectsJson(const FCPXMLViewModel& vm, const std::vector<std::string>& nam
         projects.push_back({{"name", project.name},
                             {"fps", project.fps},
                             {"language", project.language ? Json(*project.language) : Json()},
+                            {"captionSet", project.captionSet ? Json(*project.captionSet) : Json()},
                             {"cues", project.subtitles.size()},
                             {"file", names[i]}});
     }
@@ -164,7 +165,7 @@ int runBatch(const ExtractOptions& options, const BatchPlan& plan, Console& cons
                 done = vm.saveAll(&taken) == Outcome::saved;
                 line += " · " + vm.statusMessage();
             }
-            projects += vm.projects().size();
+            projects += static_cast<std::uintmax_t>(vm.captionedProjects());
         }
         progress.clear();
         console.err << name << ": " << line << '\n' << std::flush;

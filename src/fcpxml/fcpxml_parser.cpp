@@ -29,11 +29,42 @@ constexpr int kChunkSize = 64 * 1024;
 // not be placed.
 constexpr std::int64_t kMaxPlacedInClips = 1 << 18;
 constexpr std::int64_t kMaxPlacedInProjects = 1 << 18;
+// Steps through the stretches of time maps, over the whole document: each caption of a retimed
+// compound clip is looked for in every stretch of its map. A speed ramp has a few dozen points;
+// a crafted map of a million points played over thousands of captions would not end. Beyond
+// this the rest are counted as captions that could not be placed.
+constexpr std::int64_t kMaxRetimedSteps = 1 << 22;
 // Compound clips nested deeper than this are not placed (the editor's own projects nest a few).
 constexpr int kMaxNesting = 64;
 
 bool equals(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
+}
+
+// The elements that play on a timeline and that the editor can switch off (enabled="0"). An
+// adjustment or an audio channel switched off (adjust-colorConform, audio-role-source) leaves
+// its clip playing.
+bool isClip(const char* name) {
+    switch (name[0]) {
+    case 'a':
+        return equals(name, "asset-clip") || equals(name, "audio") || equals(name, "audition");
+    case 'c':
+        return equals(name, "clip");
+    case 'g':
+        return equals(name, "gap");
+    case 'm':
+        return equals(name, "mc-clip");
+    case 'r':
+        return equals(name, "ref-clip");
+    case 's':
+        return equals(name, "sync-clip") || equals(name, "spine");
+    case 't':
+        return equals(name, "title");
+    case 'v':
+        return equals(name, "video");
+    default:
+        return false;
+    }
 }
 
 // The parts of a caption role such as "SRT?captionFormat=SRT.de-DE": the role's name ("SRT"),
@@ -113,8 +144,25 @@ struct FCPXMLParser::State {
         RationalTime start;
         RationalTime parentScale{1, 1};
         RationalTime parentShift;
-        RationalTime sourceFrame; // the clip's own frame duration, when it names a format
+        RationalTime conform{1, 1}; // the clip's speed conform, 1 when it has none
+        RationalTime sourceFrame;   // the clip's own frame duration, when it names a format
         bool retimed = false;
+    };
+
+    // One stretch of a retimed clip's time map: between its own times from..to the clip shows
+    // media time running linearly from..to (equal media times: a freeze frame). The first and
+    // last stretch go on at their speed beyond the map, unless they are frozen.
+    struct TimeStretch {
+        RationalTime timeFrom;
+        RationalTime timeTo;
+        RationalTime valueFrom;
+        RationalTime valueTo;
+        bool openBefore = false;
+        bool openAfter = false;
+        // Clip time per media time; the lower and higher media time shown.
+        RationalTime slope;
+        RationalTime valueLow;
+        RationalTime valueHigh;
     };
 
     // A caption of a compound or multicam clip, in the time of the clip's own timeline.
@@ -124,17 +172,26 @@ struct FCPXMLParser::State {
         int set;
         std::vector<std::string> lines;
     };
-    // How a clip plays its media: media time t lies at t × scale + shift in the timeline that holds
-    // the clip, which shows the media from windowBegin for the clip's duration.
+    // How a clip plays its media: media time t lies at offset + (t − start) × conform in the clip's
+    // parent, whose time p lies at p × parentScale + parentShift in the timeline that holds the
+    // clip, which shows the media from windowBegin for the clip's duration. A retimed clip reads
+    // its own time through its time map instead. Kept as read, and placed once the whole
+    // document is known: the media may be defined after its use, and without a start of its own
+    // the clip plays its media from the media's beginning.
     struct Placement {
         std::string media;
         std::string angle;
         bool multicam = false;
         bool hasDuration = false;
-        RationalTime scale;
-        RationalTime shift;
+        bool hasStart = false;
+        RationalTime offset;
+        RationalTime start;
+        RationalTime conform{1, 1};
+        RationalTime parentScale{1, 1};
+        RationalTime parentShift;
         RationalTime windowBegin;
         RationalTime windowEnd;
+        std::vector<TimeStretch> timeMap; // empty unless the clip is retimed
     };
     // The timeline of a compound clip or of a multicam angle: its own captions as they are read,
     // and the clips of other media it plays, placed when a project first plays it, so that a
@@ -156,14 +213,29 @@ struct FCPXMLParser::State {
     // A ref-clip or mc-clip being read: it places its media's captions when it ends, once its
     // conform and (for multicam) its chosen angle are known.
     struct ClipUse {
-        int depth;
+        int depth = 0;
         std::string media;
         std::string angle;
-        bool multicam;
-        bool active;
-        bool hasDuration;
+        bool multicam = false;
+        bool active = true;
+        bool hasDuration = false;
+        bool hasStart = false;
         RationalTime offset;
         RationalTime duration;
+        int timeMapDepth = 0; // depth of its open timeMap element, 0 when none is open
+        bool retimed = false;
+        std::vector<std::pair<RationalTime, RationalTime>> timePoints; // (time, value)
+    };
+    // A project as read: its own cues, and the compound and multicam clips it plays, placed
+    // when the document has been read.
+    struct ProjectDraft {
+        std::string name;
+        std::string fps;
+        RationalTime tcStart;
+        std::vector<Subtitle> cues;
+        std::vector<int> sets; // per cue: index into sets, -1 for no language
+        std::vector<Placement> placements;
+        std::vector<std::string> uses; // media played, also by clips that do not play
     };
     struct Audition {
         int depth;
@@ -178,6 +250,7 @@ struct FCPXMLParser::State {
     std::vector<FCPProject> projects;
     std::optional<std::string> detectedLevel;
     std::int64_t droppedCaptions = 0;
+    std::int64_t captionedProjects = 0;
 
     std::optional<std::string> firstEventOrProject;
     std::int64_t eventCount = 0;
@@ -194,6 +267,10 @@ struct FCPXMLParser::State {
     RationalTime timelineFrame; // frame duration of the timeline being read, 0 when unknown
     std::vector<Subtitle> pendingSubtitles;
     std::vector<int> pendingSets; // per pending cue: index into sets, -1 for no language
+    std::vector<Placement> pendingPlacements;
+    std::vector<std::string> pendingUses;
+    std::vector<ProjectDraft> drafts;                         // projects read, in document order
+    std::vector<std::pair<RationalTime, RationalTime>> spans; // of a retimed clip, reused
     std::vector<CaptionSet> sets;
     std::unordered_map<std::string, int> setIndices; // "name?format" → index into sets
     std::string lastRole;
@@ -202,7 +279,9 @@ struct FCPXMLParser::State {
     std::vector<Frame> frames;
     std::vector<Audition> auditions;
     std::vector<ClipUse> clipUses;
-    int inactiveDepth = 0; // depth of the inactive audition pick being skipped, 0 when none
+    // Depth of the element whose content does not play (an audition's inactive pick, a clip
+    // switched off in the editor), 0 when none.
+    int inactiveDepth = 0;
     int depth = 0;
 
     std::unordered_map<std::string, Media> media;
@@ -212,6 +291,7 @@ struct FCPXMLParser::State {
     int mediaContainer = -1;
     std::int64_t clipBudget = kMaxPlacedInClips;
     std::int64_t projectBudget = kMaxPlacedInProjects;
+    std::int64_t retimedBudget = kMaxRetimedSteps;
 
     // Text styles that make a run italic, bold or underlined, by id, across the document; the
     // editor may refer to a style defined by an earlier caption or title.
@@ -247,7 +327,7 @@ struct FCPXMLParser::State {
             captionText.runText(text, static_cast<std::size_t>(length));
     }
 
-    void pushFrame(const char** atts, bool pick);
+    void pushFrame(const char* name, const char** atts, bool pick);
     void setConform(const RationalTime& ratio);
     void startConformRate(const char** atts);
     void startProject(const char** atts);
@@ -266,10 +346,17 @@ struct FCPXMLParser::State {
     void endProject();
     int currentTarget() const;
     int setIndex(std::string_view role);
-    void place(const Placement& placement, int target, int nesting);
+    void place(const Placement& placement, int target, int nesting, ProjectDraft* project);
+    void placeCaption(const Placement& placement, RationalTime begin, RationalTime end,
+                      const ClipCaption& caption, int target, ProjectDraft* project);
+    static std::vector<TimeStretch>
+    timeStretches(const std::vector<std::pair<RationalTime, RationalTime>>& points);
+    void retimedSpans(const std::vector<TimeStretch>& stretches, const RationalTime& begin,
+                      const RationalTime& end);
+    void addTimePoint(const char** atts);
     void placeNested(int container, int nesting);
     void reach(const std::string& id);
-    std::vector<FCPProject> splitBySet();
+    std::vector<FCPProject> splitBySet(ProjectDraft& project);
 };
 
 void XMLCALL FCPXMLParser::State::onStart(void* data, const char* name, const char** atts) {
@@ -321,6 +408,21 @@ void FCPXMLParser::State::finish() {
         detectedLevel = "library";
     else
         detectedLevel = firstEventOrProject;
+    // Compound and multicam clips are placed now that every definition has been read: real
+    // exports may write their resources after the event that uses them.
+    for (ProjectDraft& draft : drafts) {
+        for (const std::string& id : draft.uses)
+            reach(id);
+        for (const Placement& placement : draft.placements)
+            place(placement, -2, 0, &draft);
+        if (!draft.cues.empty()) {
+            ++captionedProjects;
+            for (FCPProject& project : splitBySet(draft))
+                projects.push_back(std::move(project));
+        }
+        draft = ProjectDraft();
+    }
+    drafts.clear();
     // A compound or multicam clip that no project plays (a clip of the event's browser) has no
     // place on any timeline.
     for (const auto& entry : media) {
@@ -348,7 +450,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     case 'a':
         if (equals(name, "audition")) {
             if (!spineDepths.empty())
-                pushFrame(atts, pick);
+                pushFrame(name, atts, pick);
             auditions.push_back({depth});
             return;
         }
@@ -389,6 +491,16 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
                 frames.back().retimed = true;
                 setConform(RationalTime(1, 1));
             }
+            // A retimed compound or multicam clip shows its media through the map.
+            if (!clipUses.empty() && clipUses.back().depth == depth - 1) {
+                clipUses.back().retimed = true;
+                clipUses.back().timeMapDepth = depth;
+            }
+            return;
+        }
+        if (equals(name, "timept")) {
+            if (!clipUses.empty() && clipUses.back().timeMapDepth == depth - 1)
+                addTimePoint(atts);
             return;
         }
         break;
@@ -396,7 +508,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         if (equals(name, "spine")) {
             // A nested spine (a secondary storyline) is placed by its own offset.
             if (!spineDepths.empty())
-                pushFrame(atts, pick);
+                pushFrame(name, atts, pick);
             spineDepths.push_back(depth);
             return;
         }
@@ -408,7 +520,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     case 'r':
         if (equals(name, "ref-clip")) {
             if (!spineDepths.empty()) {
-                pushFrame(atts, pick);
+                pushFrame(name, atts, pick);
                 startClipUse(atts, false);
             }
             return;
@@ -417,7 +529,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     case 'm':
         if (equals(name, "mc-clip")) {
             if (!spineDepths.empty()) {
-                pushFrame(atts, pick);
+                pushFrame(name, atts, pick);
                 startClipUse(atts, true);
             }
             return;
@@ -463,7 +575,7 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         break;
     }
     if (!spineDepths.empty())
-        pushFrame(atts, pick);
+        pushFrame(name, atts, pick);
 }
 
 void FCPXMLParser::State::endElement(const char* name) {
@@ -487,6 +599,8 @@ void FCPXMLParser::State::endElement(const char* name) {
             endText();
         else if (styleDefDepth == depth)
             styleDefDepth = 0;
+        else if (!clipUses.empty() && clipUses.back().timeMapDepth == depth)
+            clipUses.back().timeMapDepth = 0;
         break;
     case 'c':
         if (insideCaption && depth == captionDepth)
@@ -510,10 +624,11 @@ void FCPXMLParser::State::endElement(const char* name) {
     --depth;
 }
 
-void FCPXMLParser::State::pushFrame(const char** atts, bool pick) {
+void FCPXMLParser::State::pushFrame(const char* name, const char** atts, bool pick) {
     const char* offset = nullptr;
     const char* start = nullptr;
     const char* format = nullptr;
+    bool off = false;
     for (; *atts; atts += 2) {
         const char* key = atts[0];
         if (key[0] == 'o' && equals(key, "offset"))
@@ -522,7 +637,12 @@ void FCPXMLParser::State::pushFrame(const char** atts, bool pick) {
             start = atts[1];
         else if (key[0] == 'f' && equals(key, "format"))
             format = atts[1];
+        else if (key[0] == 'e' && equals(key, "enabled"))
+            off = equals(atts[1], "0");
     }
+    // A clip switched off does not play, and neither does anything it holds.
+    if (off && inactiveDepth == 0 && isClip(name))
+        inactiveDepth = depth;
     // An audition's picks carry no offset: each stands where the audition stands.
     if (!offset && !pick)
         return;
@@ -549,6 +669,7 @@ void FCPXMLParser::State::pushFrame(const char** atts, bool pick) {
 // t ↦ offset + (t − start) × ratio in the parent's time, then through the parent.
 void FCPXMLParser::State::setConform(const RationalTime& ratio) {
     Frame& frame = frames.back();
+    frame.conform = ratio;
     frame.scale = ratio * frame.parentScale;
     frame.shift = (frame.offset - frame.start * ratio) * frame.parentScale + frame.parentShift;
 }
@@ -593,6 +714,8 @@ void FCPXMLParser::State::startProject(const char** atts) {
     tcStart = RationalTime();
     pendingSubtitles.clear();
     pendingSets.clear();
+    pendingPlacements.clear();
+    pendingUses.clear();
 }
 
 void FCPXMLParser::State::startSequence(const char** atts, bool multicam) {
@@ -659,7 +782,10 @@ void FCPXMLParser::State::startAngle(const char** atts) {
 }
 
 void FCPXMLParser::State::startClipUse(const char** atts, bool multicam) {
-    ClipUse use{depth, {}, {}, multicam, inactiveDepth == 0, false, {}, {}};
+    ClipUse use;
+    use.depth = depth;
+    use.multicam = multicam;
+    use.active = inactiveDepth == 0;
     const char* start = nullptr;
     for (; *atts; atts += 2) {
         const char* key = atts[0];
@@ -674,7 +800,9 @@ void FCPXMLParser::State::startClipUse(const char** atts, bool multicam) {
             use.hasDuration = true;
         }
     }
-    // Without a start of its own the clip plays its media from the media's beginning.
+    use.hasStart = start != nullptr;
+    // Without a start of its own the clip plays its media from the media's beginning. Captions
+    // attached to the clip are read in that time; the media's own captions are placed later.
     if (!start && !frames.empty() && frames.back().depth == depth) {
         const auto found = media.find(use.media);
         if (found != media.end() && found->second.complete) {
@@ -710,7 +838,7 @@ void FCPXMLParser::State::endClipUse() {
     if (target == -1 || frames.empty() || frames.back().depth != use.depth)
         return;
     if (target == -2)
-        reach(use.media);
+        pendingUses.push_back(use.media);
     else if (currentMedia)
         currentMedia->uses.push_back(use.media);
     if (!use.active)
@@ -721,22 +849,43 @@ void FCPXMLParser::State::endClipUse() {
     placement.angle = std::move(use.angle);
     placement.multicam = use.multicam;
     placement.hasDuration = use.hasDuration;
-    placement.scale = frame.scale;
-    placement.shift = frame.shift;
+    placement.hasStart = use.hasStart;
+    placement.offset = frame.offset;
+    placement.start = frame.start;
+    placement.conform = frame.conform;
+    placement.parentScale = frame.parentScale;
+    placement.parentShift = frame.parentShift;
     placement.windowBegin = use.offset * frame.parentScale + frame.parentShift;
     placement.windowEnd = placement.windowBegin + use.duration;
+    if (use.retimed)
+        placement.timeMap = timeStretches(use.timePoints);
     if (target == -2)
-        place(placement, target, 0);
+        pendingPlacements.push_back(std::move(placement));
     else
         containers[static_cast<std::size_t>(target)].placements.push_back(std::move(placement));
 }
 
+void FCPXMLParser::State::addTimePoint(const char** atts) {
+    const char* time = nullptr;
+    const char* value = nullptr;
+    for (; *atts; atts += 2) {
+        if (equals(atts[0], "time"))
+            time = atts[1];
+        else if (equals(atts[0], "value"))
+            value = atts[1];
+    }
+    if (time && value)
+        clipUses.back().timePoints.emplace_back(RationalTime::parse(time),
+                                                RationalTime::parse(value));
+}
+
 // The captions of the clip's media (through the angle it shows) at their places in the target
 // timeline, trimmed to the part of the media that the clip shows.
-void FCPXMLParser::State::place(const Placement& placement, int target, int nesting) {
+void FCPXMLParser::State::place(const Placement& placement, int target, int nesting,
+                                ProjectDraft* project) {
     const auto found = media.find(placement.media);
     if (found == media.end() || !found->second.complete)
-        return; // not defined before its use: its captions are counted as not placed
+        return; // never defined: its captions are counted as not placed
     const Media& used = found->second;
     int source = used.sequence;
     if (placement.multicam) {
@@ -749,37 +898,158 @@ void FCPXMLParser::State::place(const Placement& placement, int target, int nest
     if (source < 0 || source == target)
         return;
     placeNested(source, nesting + 1);
-    const RationalTime& windowBegin = placement.windowBegin;
-    const RationalTime& windowEnd = placement.windowEnd;
+    const RationalTime& start = placement.hasStart ? placement.start : used.start;
+    // Media time t lies at offset + (t − start) × conform in the clip's parent.
+    const RationalTime scale = placement.conform * placement.parentScale;
+    const RationalTime shift =
+        (placement.offset - start * placement.conform) * placement.parentScale +
+        placement.parentShift;
+    // A retimed clip: its own time u lies at offset + (u − start) in its parent.
+    const RationalTime localShift =
+        (placement.offset - start) * placement.parentScale + placement.parentShift;
     const std::size_t count = containers[static_cast<std::size_t>(source)].captions.size();
     for (std::size_t i = 0; i < count; ++i) {
         const ClipCaption& caption = containers[static_cast<std::size_t>(source)].captions[i];
-        RationalTime begin = caption.begin * placement.scale + placement.shift;
-        RationalTime end = begin + (caption.end - caption.begin);
-        if (begin < windowBegin)
-            begin = windowBegin;
-        if (placement.hasDuration && windowEnd < end)
-            end = windowEnd;
-        // Outside the part the clip shows; a caption without duration shows where it starts.
-        if (end < begin || (placement.hasDuration && !(begin < windowEnd)) ||
-            (begin == end && caption.end != caption.begin))
+        if (placement.timeMap.empty()) {
+            const RationalTime begin = caption.begin * scale + shift;
+            placeCaption(placement, begin, begin + (caption.end - caption.begin), caption, target,
+                         project);
             continue;
-        std::int64_t& budget = target == -2 ? projectBudget : clipBudget;
-        if (budget == 0) {
+        }
+        // A caption shows wherever the clip's time maps into its media time: once for a clip
+        // that plays forward, for the whole freeze frame that holds it, twice for a clip that
+        // plays it, rewinds and plays it again.
+        const auto steps = static_cast<std::int64_t>(placement.timeMap.size());
+        if (retimedBudget < steps) {
             ++droppedCaptions;
             continue;
         }
-        --budget;
-        if (target == -2) {
-            Subtitle cue;
-            cue.startTime = (begin - tcStart).seconds();
-            cue.endTime = (end - tcStart).seconds();
-            cue.lines = caption.lines;
-            pendingSubtitles.push_back(std::move(cue));
-            pendingSets.push_back(caption.set);
+        retimedBudget -= steps;
+        retimedSpans(placement.timeMap, caption.begin, caption.end);
+        for (const auto& [from, to] : spans) {
+            placeCaption(placement, from * placement.parentScale + localShift,
+                         to * placement.parentScale + localShift, caption, target, project);
+        }
+    }
+}
+
+// One placed caption, trimmed to the part of the media that the clip shows.
+void FCPXMLParser::State::placeCaption(const Placement& placement, RationalTime begin,
+                                       RationalTime end, const ClipCaption& caption, int target,
+                                       ProjectDraft* project) {
+    const RationalTime& windowBegin = placement.windowBegin;
+    const RationalTime& windowEnd = placement.windowEnd;
+    if (begin < windowBegin)
+        begin = windowBegin;
+    if (placement.hasDuration && windowEnd < end)
+        end = windowEnd;
+    // Outside the part the clip shows; a caption without duration shows where it starts.
+    if (end < begin || (placement.hasDuration && !(begin < windowEnd)) ||
+        (begin == end && caption.end != caption.begin))
+        return;
+    std::int64_t& budget = target == -2 ? projectBudget : clipBudget;
+    if (budget == 0) {
+        ++droppedCaptions;
+        return;
+    }
+    --budget;
+    if (target == -2) {
+        Subtitle cue;
+        cue.startTime = (begin - project->tcStart).seconds();
+        cue.endTime = (end - project->tcStart).seconds();
+        cue.lines = caption.lines;
+        project->cues.push_back(std::move(cue));
+        project->sets.push_back(caption.set);
+    } else {
+        ClipCaption placed{begin, end, caption.set, caption.lines};
+        containers[static_cast<std::size_t>(target)].captions.push_back(std::move(placed));
+    }
+}
+
+// The stretches of a time map, in the clip's time order. Points that do not move forward in the
+// clip's time are left out; no point at all is a clip that plays its media as it is, one point a
+// clip shifted in time.
+std::vector<FCPXMLParser::State::TimeStretch> FCPXMLParser::State::timeStretches(
+    const std::vector<std::pair<RationalTime, RationalTime>>& points) {
+    std::vector<TimeStretch> stretches;
+    const RationalTime one(1, 1);
+    if (points.empty()) {
+        stretches.push_back({RationalTime(), one, RationalTime(), one, true, true, {}, {}, {}});
+        return stretches;
+    }
+    const std::pair<RationalTime, RationalTime>* previous = &points.front();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (!(previous->first < points[i].first))
+            continue;
+        stretches.push_back({previous->first,
+                             points[i].first,
+                             previous->second,
+                             points[i].second,
+                             false,
+                             false,
+                             {},
+                             {},
+                             {}});
+        previous = &points[i];
+    }
+    if (stretches.empty()) {
+        const auto& [time, value] = points.front();
+        stretches.push_back({time, time + one, value, value + one, true, true, {}, {}, {}});
+        return stretches;
+    }
+    // Beyond the map the clip goes on at the speed of its first and last stretch.
+    if (!(stretches.front().valueFrom == stretches.front().valueTo))
+        stretches.front().openBefore = true;
+    if (!(stretches.back().valueFrom == stretches.back().valueTo))
+        stretches.back().openAfter = true;
+    for (TimeStretch& stretch : stretches) {
+        // u = timeFrom + (v − valueFrom) × (timeTo − timeFrom) / (valueTo − valueFrom)
+        stretch.slope = RationalTime::ratio(stretch.timeTo - stretch.timeFrom,
+                                            stretch.valueTo - stretch.valueFrom);
+        const bool backwards = stretch.valueTo < stretch.valueFrom;
+        stretch.valueLow = backwards ? stretch.valueTo : stretch.valueFrom;
+        stretch.valueHigh = backwards ? stretch.valueFrom : stretch.valueTo;
+    }
+    return stretches;
+}
+
+// The spans of the clip's own time in which it shows media time from begin to end, into spans.
+void FCPXMLParser::State::retimedSpans(const std::vector<TimeStretch>& stretches,
+                                       const RationalTime& begin, const RationalTime& end) {
+    spans.clear();
+    const bool instant = begin == end;
+    for (const TimeStretch& stretch : stretches) {
+        RationalTime from;
+        RationalTime to;
+        if (stretch.valueFrom == stretch.valueTo) {
+            // A freeze frame shows one media time for the whole stretch.
+            const RationalTime& held = stretch.valueFrom;
+            if (instant ? !(held == begin) : (held < begin || !(held < end)))
+                continue;
+            from = stretch.timeFrom;
+            to = instant ? from : stretch.timeTo;
         } else {
-            ClipCaption placed{begin, end, caption.set, caption.lines};
-            containers[static_cast<std::size_t>(target)].captions.push_back(std::move(placed));
+            // Most stretches of a long map show other media times.
+            if (!stretch.openBefore && !stretch.openAfter &&
+                (end < stretch.valueLow || stretch.valueHigh < begin))
+                continue;
+            from = stretch.timeFrom + (begin - stretch.valueFrom) * stretch.slope;
+            to = stretch.timeFrom + (end - stretch.valueFrom) * stretch.slope;
+            if (to < from)
+                std::swap(from, to); // played backwards
+            if (!stretch.openBefore && from < stretch.timeFrom)
+                from = stretch.timeFrom;
+            if (!stretch.openAfter && stretch.timeTo < to)
+                to = stretch.timeTo;
+            if (instant ? to < from : !(from < to))
+                continue;
+        }
+        // A caption that runs on over the boundary of two stretches is one span.
+        if (!spans.empty() && !(spans.back().second < from)) {
+            if (spans.back().second < to)
+                spans.back().second = to;
+        } else {
+            spans.emplace_back(from, to);
         }
     }
 }
@@ -792,7 +1062,7 @@ void FCPXMLParser::State::placeNested(int container, int nesting) {
         return;
     timeline.progress = Container::Progress::placing;
     for (std::size_t i = 0; i < timeline.placements.size(); ++i)
-        place(timeline.placements[i], container, nesting);
+        place(timeline.placements[i], container, nesting, nullptr);
     timeline.progress = Container::Progress::placed;
     timeline.placements = {};
 }
@@ -955,27 +1225,29 @@ void FCPXMLParser::State::endCaption() {
 }
 
 void FCPXMLParser::State::endProject() {
-    if (inProject && !pendingSubtitles.empty()) {
-        std::vector<FCPProject> split = splitBySet();
-        for (FCPProject& project : split)
-            projects.push_back(std::move(project));
+    if (inProject && (!pendingSubtitles.empty() || !pendingUses.empty())) {
+        drafts.push_back({currentProject, currentFPS, tcStart, std::move(pendingSubtitles),
+                          std::move(pendingSets), std::move(pendingPlacements),
+                          std::move(pendingUses)});
     }
     inProject = false;
     currentProject.clear();
     currentFPS = "25";
     pendingSubtitles.clear();
     pendingSets.clear();
+    pendingPlacements.clear();
+    pendingUses.clear();
 }
 
 // One file per caption set: captions of several languages overlap in time, and so do two sets
 // of one language (the editor's duplicate of a set into another caption format). Cues of a file
 // are in time order, numbered from 1.
-std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
+std::vector<FCPProject> FCPXMLParser::State::splitBySet(ProjectDraft& draft) {
     // Sets in order of first appearance; a set's bucket is its place in that order (index 0 of
     // bucketOf stands for the captions without a language).
     std::vector<int> order;
     std::vector<int> bucketOf(sets.size() + 1, -1);
-    for (const int set : pendingSets) {
+    for (const int set : draft.sets) {
         int& bucket = bucketOf[static_cast<std::size_t>(set + 1)];
         if (bucket < 0) {
             bucket = static_cast<int>(order.size());
@@ -1000,12 +1272,12 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
     };
     std::vector<FCPProject> result;
     if (order.size() == 1) {
-        result.push_back({currentProject, currentFPS, std::move(pendingSubtitles), {}});
+        result.push_back({draft.name, draft.fps, std::move(draft.cues), {}});
         finishCues(result.back().subtitles);
         return result;
     }
     for (const int set : order) {
-        FCPProject project{currentProject, currentFPS, {}, {}};
+        FCPProject project{draft.name, draft.fps, {}, {}};
         if (set >= 0)
             project.language = sets[static_cast<std::size_t>(set)].language;
         result.push_back(std::move(project));
@@ -1046,10 +1318,9 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet() {
             result[static_cast<std::size_t>(bucket)].captionSet = std::move(label);
         }
     }
-    for (std::size_t i = 0; i < pendingSubtitles.size(); ++i) {
-        const int bucket = bucketOf[static_cast<std::size_t>(pendingSets[i] + 1)];
-        result[static_cast<std::size_t>(bucket)].subtitles.push_back(
-            std::move(pendingSubtitles[i]));
+    for (std::size_t i = 0; i < draft.cues.size(); ++i) {
+        const int bucket = bucketOf[static_cast<std::size_t>(draft.sets[i] + 1)];
+        result[static_cast<std::size_t>(bucket)].subtitles.push_back(std::move(draft.cues[i]));
     }
     for (FCPProject& project : result)
         finishCues(project.subtitles);
@@ -1110,6 +1381,10 @@ const std::optional<std::string>& FCPXMLParser::detectedLevel() const {
 
 std::int64_t FCPXMLParser::droppedCaptions() const {
     return m_state->droppedCaptions;
+}
+
+std::int64_t FCPXMLParser::captionedProjects() const {
+    return m_state->captionedProjects;
 }
 
 std::string FCPXMLParser::fpsLabel(double frameDuration) {

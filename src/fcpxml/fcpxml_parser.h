@@ -32,11 +32,15 @@ public:
     /// and "project" met; nothing when none of them was met.
     const std::optional<std::string>& detectedLevel() const;
     /// Enabled captions that could not be placed in any project's timeline: outside every
-    /// timeline, in compound or multicam clips that no project plays (or that are defined only
-    /// after their use), or beyond the bound on captions multiplied by nested compound clips.
-    /// Captions of an audition's inactive picks and of a multicam's unshown angles are not
-    /// counted: they are alternatives, not lost.
+    /// timeline, in compound or multicam clips that no project plays (or that are never
+    /// defined), or beyond the bound on captions multiplied by nested compound clips. Captions
+    /// of an audition's inactive picks and of a multicam's unshown angles are not counted: they
+    /// are alternatives, not lost; nor are captions in clips switched off (enabled="0"), which
+    /// do not play.
     std::int64_t droppedCaptions() const;
+    /// Projects that yielded captions. A project whose captions make several files (several
+    /// languages or caption sets) is one project, and several of the returned records.
+    std::int64_t captionedProjects() const;
 
     /// Short frame-rate label for a frame duration in seconds ("23.976", "25", or "%.3g").
     static std::string fpsLabel(double frameDuration);

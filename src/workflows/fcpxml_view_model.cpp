@@ -120,12 +120,14 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::load(const fs::path& url) {
         found = parser.parse(url);
         m_detectedLevel = parser.detectedLevel();
         m_droppedCaptions = parser.droppedCaptions();
+        m_captionedProjects = parser.captionedProjects();
     }
 
     if (m_detectedLevel && *m_detectedLevel != "event") {
         const std::string level =
             *m_detectedLevel == "project" ? std::string("project-level") : *m_detectedLevel;
         setProjects({});
+        m_captionedProjects = 0;
         setStatusMessage("⚠️ This looks like a " + level +
                          " XML, not an event-level export. Please export from the event level "
                          "in Final Cut Pro to include all projects.");
@@ -144,14 +146,19 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::load(const fs::path& url) {
         return Outcome::noProjects;
     }
 
-    const auto projectCount = static_cast<std::int64_t>(m_projects.size());
+    const auto fileCount = static_cast<std::int64_t>(m_projects.size());
     std::int64_t captionCount = 0;
     for (const FCPProject& project : m_projects) {
         captionCount += static_cast<std::int64_t>(project.subtitles.size());
     }
-    std::string status = "Found " + std::to_string(projectCount) + " project" +
-                         plural(projectCount) + " · " + std::to_string(captionCount) +
-                         " total captions";
+    // A project whose captions come in several languages or caption sets is still one project;
+    // the files it makes are said beside it: "Found 1 project (2 SRT files) · 4 total captions".
+    std::string status = "Found " + std::to_string(m_captionedProjects) + " project" +
+                         plural(m_captionedProjects);
+    if (fileCount != m_captionedProjects) {
+        status += " (" + std::to_string(fileCount) + " SRT file" + plural(fileCount) + ")";
+    }
+    status += " · " + std::to_string(captionCount) + " total captions";
     if (m_droppedCaptions > 0) {
         status += droppedSuffix(m_droppedCaptions);
     }

@@ -69,6 +69,9 @@ public:
     const std::optional<std::string>& detectedLevel() const { return m_detectedLevel; }
     /// Captions of the last document that sat outside every project timeline.
     std::int64_t droppedCaptions() const { return m_droppedCaptions; }
+    /// Captioned projects of the last document: one project whose captions make several files
+    /// (several languages or caption sets) counts once, while `projects` holds each file.
+    std::int64_t captionedProjects() const { return m_captionedProjects; }
 
     /// Asks for one .fcpxml file or .fcpxmld bundle and loads it; a cancel changes nothing.
     Outcome openFile();
@@ -104,6 +107,7 @@ private:
     bool m_isDroppingFile = false;
     std::optional<std::string> m_detectedLevel;
     std::int64_t m_droppedCaptions = 0;
+    std::int64_t m_captionedProjects = 0;
 };
 
 } // namespace subrook

@@ -465,10 +465,39 @@ TEST(CliExtract, ReportsAsJson) {
         "level": "event",
         "droppedCaptions": 1,
         "projects": [
-            {"name": "Teaser", "fps": "25", "language": null, "cues": 2, "file": "Teaser_25p.srt"},
-            {"name": "Film", "fps": "23.976", "language": null, "cues": 3,
+            {"name": "Teaser", "fps": "25", "language": null, "captionSet": null, "cues": 2,
+             "file": "Teaser_25p.srt"},
+            {"name": "Film", "fps": "23.976", "language": null, "captionSet": null, "cues": 3,
              "file": "Film_23.976p.srt"}
         ]})"));
+}
+
+TEST(CliExtract, ReportNamesTheCaptionSetOfEachFile) {
+    // One project with its Korean captions in two caption formats: two files, one per set.
+    TempDir dir;
+    const auto captionIn = [](const std::string& format) {
+        return "<caption offset=\"1s\" duration=\"2s\" role=\"" + format +
+               "?captionFormat=" + format + ".ko\"><text>Annyeong</text></caption>";
+    };
+    subrook::test::writeFile(
+        dir / "Sets.fcpxml",
+        "<fcpxml version=\"1.11\"><resources><format id=\"r1\" frameDuration=\"100/2500s\"/>"
+        "</resources><library><event name=\"E\"><project name=\"Dub\"><sequence "
+        "format=\"r1\"><spine><gap offset=\"0s\" duration=\"10s\">" +
+            captionIn("SRT") + captionIn("ITT") +
+            "</gap></spine></sequence></project></event></library></fcpxml>\n");
+    const CliRun run = runCli({"extract", (dir / "Sets.fcpxml").string(), "--list", "--report",
+                               (dir / "report.json").string()},
+                              dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "Found 1 project (2 SRT files) · 2 total captions\n");
+    const Json projects = Json::parse(readFile(dir / "report.json"))["projects"];
+    ASSERT_EQ(projects.size(), 2u);
+    EXPECT_EQ(projects[0]["captionSet"], "SRT");
+    EXPECT_EQ(projects[0]["language"], "ko");
+    EXPECT_EQ(projects[0]["file"], "Dub_25p.SRT.ko.srt");
+    EXPECT_EQ(projects[1]["captionSet"], "ITT");
+    EXPECT_EQ(projects[1]["file"], "Dub_25p.ITT.ko.srt");
 }
 
 TEST(CliExtract, ExitsWithOneWhenTheJobCannotBeDone) {

@@ -470,6 +470,60 @@ TEST(FCPXMLParser, PlacesCaptionsThroughTheClipsThatPlayThem) {
                            cue("3602s", "1s", "from the start") +
                            "</gap></spine></sequence></media>"),
          "P @29.97\n1 12.000-13.000 from the start\n", 0},
+        {"a clip switched off plays nothing it holds, and what it holds is not lost; a switched-"
+         "off adjustment or audio channel leaves its clip playing",
+         eventDocument(
+             projectIn("<asset-clip offset=\"0s\" duration=\"10s\" enabled=\"0\">" +
+                       cue("1s", "1s", "on a clip switched off") +
+                       "</asset-clip>"
+                       "<sync-clip offset=\"10s\" duration=\"10s\" enabled=\"0\">"
+                       "<clip offset=\"0s\" duration=\"10s\">" +
+                       cue("2s", "1s", "in a sync clip switched off") +
+                       "</clip></sync-clip>"
+                       "<ref-clip ref=\"c1\" offset=\"20s\" duration=\"20s\" enabled=\"0\"/>"
+                       "<asset-clip offset=\"40s\" duration=\"10s\" enabled=\"1\">"
+                       "<adjust-colorConform enabled=\"0\"/>"
+                       "<audio-role-source role=\"dialogue\" enabled=\"0\"/>" +
+                       cue("1s", "1s", "plays") + "</asset-clip>"),
+             inner +
+                 "<media id=\"off\"><sequence format=\"r1\"><spine>"
+                 "<gap offset=\"0s\" duration=\"5s\" enabled=\"0\">" +
+                 cue("1s", "1s", "unused, and switched off") + "</gap></spine></sequence></media>"),
+         "P @29.97\n1 41.000-42.000 plays\n", 0},
+        {"a compound clip (and the compound it plays) defined after the event that uses it",
+         "<fcpxml version=\"1.11\"><resources><format id=\"r1\" frameDuration=\"1001/30000s\"/>"
+         "</resources><library><event name=\"E\">" +
+             projectIn("<ref-clip ref=\"late\" offset=\"3610s\" duration=\"20s\"/>", "3600s") +
+             "</event></library><resources><media id=\"late\"><sequence format=\"r1\" "
+             "tcStart=\"3600s\"><spine>"
+             "<gap offset=\"3600s\" start=\"3600s\" duration=\"5s\">" +
+             cue("3602s", "1s", "defined later") +
+             "</gap><ref-clip ref=\"c1\" offset=\"3605s\" duration=\"15s\"/>"
+             "</spine></sequence></media>" +
+             inner + "</resources></fcpxml>\n",
+         "P @29.97\n1 12.000-13.000 defined later\n2 16.000-18.000 one\n"
+         "3 23.000-27.000 trimmed\n",
+         0},
+        {"a retimed compound clip shows its captions where its time map plays them: slowed, "
+         "frozen, played backwards",
+         eventDocument(projectIn("<ref-clip ref=\"r\" offset=\"100s\" duration=\"10s\">"
+                                 "<timeMap><timept time=\"0s\" value=\"0s\" interp=\"linear\"/>"
+                                 "<timept time=\"4s\" value=\"4s\" interp=\"linear\"/>"
+                                 "<timept time=\"6s\" value=\"4s\" interp=\"linear\"/>"
+                                 "<timept time=\"10s\" value=\"0s\" interp=\"linear\"/>"
+                                 "</timeMap></ref-clip>"
+                                 "<ref-clip ref=\"r\" offset=\"200s\" duration=\"20s\">"
+                                 "<conform-rate srcFrameRate=\"25\"/><timeMap>"
+                                 "<timept time=\"0s\" value=\"0s\" interp=\"smooth2\"/>"
+                                 "<timept time=\"20s\" value=\"10s\" interp=\"smooth2\"/>"
+                                 "</timeMap></ref-clip>"),
+                       "<media id=\"r\"><sequence format=\"r1\"><spine>"
+                       "<gap offset=\"0s\" duration=\"20s\">" +
+                           cue("1s", "1s", "twice") + cue("7/2s", "1s", "frozen") +
+                           "</gap></spine></sequence></media>"),
+         "P @29.97\n1 101.000-102.000 twice\n2 103.500-106.500 frozen\n"
+         "3 108.000-109.000 twice\n4 202.000-204.000 twice\n5 207.000-209.000 frozen\n",
+         0},
         {"cues are numbered in time order, whatever the document order",
          eventDocument(projectIn("<asset-clip offset=\"0s\" duration=\"100s\">" +
                                  cue("50s", "1s", "later") +
@@ -643,6 +697,35 @@ TEST(FCPXMLParser, BoundsCompoundClipsThatMultiplyTheirCaptions) {
     for (std::size_t i = 0; i < 1024; ++i)
         ASSERT_EQ(cues[i].startTime, static_cast<double>(i));
     EXPECT_GT(result.dropped, 0); // the rest is reported, not silently lost
+}
+
+TEST(FCPXMLParser, BoundsRetimedCompoundClipsWithHugeTimeMaps) {
+    // 4096 captions looked for in 8192 stretches of a time map each: far more work than any
+    // speed ramp needs. The captions found first are placed, the rest reported.
+    std::string captions;
+    for (int i = 0; i < 4096; ++i)
+        captions += cue(std::to_string(i) + "s", "1s", "c" + std::to_string(i));
+    std::string timeMap = "<timeMap>";
+    for (int i = 0; i <= 8192; ++i) {
+        const std::string at = std::to_string(i) + "s";
+        timeMap += "<timept time=\"" + at + "\" value=\"" + at + "\"/>";
+    }
+    timeMap += "</timeMap>";
+    ScratchDir dir;
+    const Extraction result = extract(
+        dir.write("ramp.fcpxml",
+                  eventDocument(projectIn("<ref-clip ref=\"m\" offset=\"0s\" duration=\"8192s\">" +
+                                          timeMap + "</ref-clip>"),
+                                "<media id=\"m\"><sequence format=\"r1\"><spine><gap offset=\"0s\" "
+                                "duration=\"8192s\">" +
+                                    captions + "</gap></spine></sequence></media>")));
+    ASSERT_EQ(result.projects.size(), 1u);
+    const auto& cues = result.projects[0].subtitles;
+    ASSERT_GE(cues.size(), 256u);
+    EXPECT_LT(cues.size(), 4096u);
+    for (std::size_t i = 0; i < cues.size(); ++i)
+        ASSERT_EQ(cues[i].startTime, static_cast<double>(i));
+    EXPECT_EQ(result.dropped, 4096 - static_cast<std::int64_t>(cues.size()));
 }
 
 TEST(FCPXMLParser, NeverReadsExternalEntities) {

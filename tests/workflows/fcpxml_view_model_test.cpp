@@ -107,6 +107,18 @@ TEST(FCPXMLViewModel, StartsWithNoFileLoaded) {
 
 TEST(FCPXMLViewModel, LoadStatusTexts) {
     const std::vector<ProjectFixture> teaserAndFilm{{"Teaser", 12}, {"Film", 240, true}};
+    // Film's captions once more in another caption format of the same language (two files of
+    // one project), and a second language of it.
+    const auto withSets = [&](const std::vector<std::string>& roles) {
+        std::string xml = documentXml("event", teaserAndFilm);
+        std::string extra;
+        for (const std::string& role : roles) {
+            extra += "<caption lane=\"1\" offset=\"5s\" duration=\"2s\" role=\"" + role +
+                     "\"><text>Other set</text></caption>";
+        }
+        const std::size_t filmEnd = xml.rfind("</asset-clip>");
+        return xml.insert(filmEnd, extra);
+    };
     struct Case {
         const char* name;
         std::string xml;
@@ -118,6 +130,11 @@ TEST(FCPXMLViewModel, LoadStatusTexts) {
     const Case cases[] = {
         {"two projects", documentXml("event", teaserAndFilm),
          "Found 2 projects · 252 total captions", 2, loaded},
+        {"a project in two caption sets of one language", withSets({"iTT?captionFormat=ITT.en"}),
+         "Found 2 projects (3 SRT files) · 253 total captions", 3, loaded},
+        {"a project in three files",
+         withSets({"iTT?captionFormat=ITT.en", "SRT?captionFormat=SRT.fr"}),
+         "Found 2 projects (4 SRT files) · 254 total captions", 4, loaded},
         {"one project, one caption", documentXml("event", {{"Solo", 1}}),
          "Found 1 project · 1 total captions", 1, loaded},
         {"one unplaceable caption", documentXml("event", teaserAndFilm, 1),
