@@ -7,10 +7,9 @@
 #include "fcpxml/fcpxml_parser.h"
 #include "fuzz_support.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cmath>
 #include <cstring>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
 using namespace subrook;
@@ -30,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double parsed = FCPTime::parse(text);
     check(std::isfinite(parsed), "FCPTime::parse returns a finite number", text);
 
-    const std::string rational = std::to_string(numerator) + "/" + std::to_string(denominator) + "s";
+    const std::string rational =
+        std::to_string(numerator) + "/" + std::to_string(denominator) + "s";
     const double expected =
         denominator == 0 ? 0.0 : static_cast<double>(numerator) / static_cast<double>(denominator);
     check(FCPTime::parse(rational) == expected, "N/Ds reads as N divided by D", rational);

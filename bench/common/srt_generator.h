@@ -51,8 +51,9 @@ inline void appendTimestamp(std::string& out, std::int64_t ms) {
 // Characters of UTF-8 text: every byte that is not a continuation byte starts one.
 inline std::size_t characters(std::string_view text) {
     std::size_t n = 0;
-    for (const char c : text)
+    for (const char c : text) {
         n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
     return n;
 }
 
@@ -71,10 +72,12 @@ inline std::string makeLine(Random& random) {
     while (length < target) {
         const std::string_view word = kWords[random.next() % kWords.size()];
         const std::size_t extra = (line.empty() ? 0 : 1) + characters(word);
-        if (length + extra > 45)
+        if (length + extra > 45) {
             break;
-        if (!line.empty())
+        }
+        if (!line.empty()) {
             line.push_back(' ');
+        }
         line.append(word);
         length += extra;
     }
@@ -82,11 +85,13 @@ inline std::string makeLine(Random& random) {
         static constexpr std::array<std::string_view, 4> kEntities = {
             " &amp; co", " &quot;ok&quot;", " l&#39;a", " &lt;3"};
         const std::string_view entity = kEntities[random.next() % kEntities.size()];
-        if (length + entity.size() <= 45)
+        if (length + entity.size() <= 45) {
             line.append(entity);
+        }
     }
-    if (!random.percent(10))
+    if (!random.percent(10)) {
         return line;
+    }
     std::string italic;
     italic.reserve(line.size() + 7);
     italic.append("<i>").append(line).append("</i>");
@@ -117,15 +122,18 @@ inline std::string generateSrt(std::size_t cues, std::uint32_t seed) {
         } else {
             start = random.percent(3) ? previousEnd - random.between(300, 800)
                                       : cursor + random.between(40, 400);
-            if (start < 0)
+            if (start < 0) {
                 start = 0;
+            }
             end =
                 start + (random.percent(1) ? random.between(200, 600) : random.between(800, 3000));
-            if (random.percent(3))
+            if (random.percent(3)) {
                 text.append("{\\an8}");
+            }
             text.append(detail::makeLine(random));
-            if (random.percent(40))
+            if (random.percent(40)) {
                 text.append("\n").append(detail::makeLine(random));
+            }
         }
         out += std::to_string(i);
         out += '\n';

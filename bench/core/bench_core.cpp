@@ -38,8 +38,9 @@ void BM_ParseCrLf(benchmark::State& state) {
     std::string text;
     text.reserve(file().size() * 11 / 10);
     for (const char c : file()) {
-        if (c == '\n')
+        if (c == '\n') {
             text += '\r';
+        }
         text += c;
     }
     for (auto _ : state) {

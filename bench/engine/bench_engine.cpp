@@ -31,16 +31,18 @@ constexpr std::size_t kHeader = alignof(std::max_align_t);
 void* allocate(std::size_t size) {
     // The size is kept in front of the block so that a plain delete can give it back.
     void* block = std::malloc(size + kHeader);
-    if (block == nullptr)
+    if (block == nullptr) {
         throw std::bad_alloc();
+    }
     *static_cast<std::size_t*>(block) = size;
     noteAllocation(size);
     return static_cast<char*>(block) + kHeader;
 }
 
 void release(void* p) noexcept {
-    if (p == nullptr)
+    if (p == nullptr) {
         return;
+    }
     void* block = static_cast<char*>(p) - kHeader;
     g_live.fetch_sub(*static_cast<std::size_t*>(block), std::memory_order_relaxed);
     std::free(block);

@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
         const auto projects = parser.parse(file);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         long long cues = 0;
-        for (const auto& project : projects)
+        for (const auto& project : projects) {
             cues += static_cast<long long>(project.subtitles.size());
+        }
         std::printf("FCPXMLParser: %.1f MB, %zu projects, %lld captions, %.3f s, %.1f MB/s\n", mb,
                     projects.size(), cues, seconds, mb / seconds);
     }

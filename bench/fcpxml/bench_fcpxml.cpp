@@ -122,8 +122,9 @@ void BM_FCPXMLParser(benchmark::State& state) {
         const std::int64_t peak = subrook::bench::peakResident();
         const std::int64_t cues = subrook::bench::heapBytesOf(projects);
         std::int64_t kept = 0;
-        for (const FCPProject& project : projects)
+        for (const FCPProject& project : projects) {
             kept += static_cast<std::int64_t>(project.subtitles.size());
+        }
         // A fast parser that extracts the wrong thing proves nothing.
         if (static_cast<std::int64_t>(projects.size()) != file.contents.projects ||
             kept != file.contents.keptCaptions || dropped != file.contents.droppedCaptions ||
@@ -177,8 +178,9 @@ void BM_ParseAndSaveAll(benchmark::State& state) {
         const double parsed = wallSeconds();
         std::vector<std::string> texts;
         texts.reserve(projects.size());
-        for (const FCPProject& project : projects)
+        for (const FCPProject& project : projects) {
             texts.push_back(subrook::SRTWriter::serialize(project.subtitles));
+        }
         const double serialized = wallSeconds();
         const std::vector<std::string> names = subrook::FCPXMLViewModel::saveAllFileNames(projects);
         std::vector<fs::path> unsynced;
@@ -225,8 +227,9 @@ void printSummary() {
     const auto baseline = g_measured.find("expat, empty callbacks");
     const auto parser = g_measured.find("FCPXMLParser");
     if (baseline == g_measured.end() || parser == g_measured.end() ||
-        baseline->second.seconds.empty() || parser->second.seconds.empty())
+        baseline->second.seconds.empty() || parser->second.seconds.empty()) {
         return;
+    }
     const GeneratedExport& file = generated();
     const double mb = static_cast<double>(file.contents.bytes) / 1e6;
     std::printf("\nGenerated export: %.1f MB, %lld projects, %lld captions kept, %lld dropped "
@@ -292,12 +295,14 @@ int main(int argc, char** argv) {
     const bool chosen = std::any_of(args.begin(), args.end(), [](const char* arg) {
         return std::strncmp(arg, "--benchmark_enable_random_interleaving", 38) == 0;
     });
-    if (!chosen)
+    if (!chosen) {
         args.insert(args.begin() + 1, interleave);
+    }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();

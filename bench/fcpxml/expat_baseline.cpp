@@ -29,11 +29,13 @@ struct ExpatFree {
 
 std::int64_t readWithEmptyCallbacks(const std::filesystem::path& file) {
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
-    if (!in)
+    if (!in) {
         return -1;
+    }
     std::unique_ptr<XML_ParserStruct, ExpatFree> parser(XML_ParserCreate(nullptr));
-    if (!parser)
+    if (!parser) {
         return -1;
+    }
     std::int64_t elements = 0;
     XML_SetUserData(parser.get(), &elements);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
@@ -41,16 +43,20 @@ std::int64_t readWithEmptyCallbacks(const std::filesystem::path& file) {
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
     for (;;) {
         void* buffer = XML_GetBuffer(parser.get(), kChunkSize);
-        if (!buffer)
+        if (!buffer) {
             return -1;
+        }
         const std::size_t count = std::fread(buffer, 1, kChunkSize, in.get());
-        if (std::ferror(in.get()))
+        if (std::ferror(in.get())) {
             return -1;
+        }
         const bool last = count < static_cast<std::size_t>(kChunkSize);
-        if (XML_ParseBuffer(parser.get(), static_cast<int>(count), last) != XML_STATUS_OK)
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(count), last) != XML_STATUS_OK) {
             return -1;
-        if (last)
+        }
+        if (last) {
             return elements;
+        }
     }
 }
 

@@ -31,8 +31,9 @@ public:
 
     void put(std::string_view text) {
         m_buffer.append(text);
-        if (m_buffer.size() >= kFlushAt)
+        if (m_buffer.size() >= kFlushAt) {
             flush();
+        }
     }
     [[gnu::format(printf, 2, 3)]] void format(const char* pattern, ...) {
         char line[1024];
@@ -40,13 +41,15 @@ public:
         va_start(args, pattern);
         const int length = std::vsnprintf(line, sizeof line, pattern, args);
         va_end(args);
-        if (length > 0)
+        if (length > 0) {
             put(std::string_view(line, static_cast<std::size_t>(length)));
+        }
     }
     void flush() {
         if (!m_buffer.empty() &&
-            std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+            std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) {
             m_failed = true;
+        }
         m_bytes += m_buffer.size();
         m_buffer.clear();
     }
@@ -71,8 +74,9 @@ constexpr const char* kWords[] = {
 std::string sentence(Lcg& random, std::size_t minimum) {
     std::string text;
     while (text.size() < minimum) {
-        if (!text.empty())
+        if (!text.empty()) {
             text += ' ';
+        }
         const std::uint32_t pick = random.below(sizeof kWords / sizeof *kWords + 1);
         text += pick < sizeof kWords / sizeof *kWords ? kWords[pick] : "&amp;";
     }
@@ -119,8 +123,9 @@ struct FileCloser {
 ExportContents writeEventExport(const std::filesystem::path& file, const ExportShape& shape) {
     ExportContents contents;
     std::unique_ptr<std::FILE, FileCloser> handle(std::fopen(file.c_str(), "wb"));
-    if (!handle)
+    if (!handle) {
         return contents;
+    }
     Output out(handle.get());
     Lcg random;
     long long styleId = 0;
@@ -228,8 +233,9 @@ ExportContents writeEventExport(const std::filesystem::path& file, const ExportS
                                  enabled, ++styleId);
                 }
             }
-            if (withStoryline && shape.captionsPerClip > half)
+            if (withStoryline && shape.captionsPerClip > half) {
                 out.format("%s</asset-clip>\n%s</spine>\n", inner, indent);
+            }
             out.put(sync ? "\t\t\t\t\t\t</sync-clip>\n" : "\t\t\t\t\t\t</asset-clip>\n");
         }
         out.put("\t\t\t\t\t</spine>\n\t\t\t\t</sequence>\n\t\t\t</project>\n");
@@ -237,8 +243,9 @@ ExportContents writeEventExport(const std::filesystem::path& file, const ExportS
     }
     out.put("\t\t</event>\n\t</library>\n</fcpxml>\n");
     out.flush();
-    if (out.failed())
+    if (out.failed()) {
         return {};
+    }
     contents.bytes = out.bytes();
     return contents;
 }

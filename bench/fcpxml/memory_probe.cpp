@@ -13,8 +13,9 @@ std::int64_t statusKilobytes(const std::string& key) {
     std::string line;
     while (std::getline(status, line)) {
         if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() &&
-            line[key.size()] == ':')
+            line[key.size()] == ':') {
             return std::stoll(line.substr(key.size() + 1));
+        }
     }
     return -1;
 }
@@ -40,8 +41,9 @@ bool resetPeakResident() {
 
 std::int64_t peakResident() {
     const std::int64_t kb = statusKilobytes("VmHWM");
-    if (kb >= 0)
+    if (kb >= 0) {
         return kb * 1024;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
@@ -55,13 +57,15 @@ std::int64_t heapBytesOf(const std::vector<FCPProject>& projects) {
     std::int64_t total = allocation(projects.capacity() * sizeof(FCPProject));
     for (const FCPProject& project : projects) {
         total += stringHeap(project.name) + stringHeap(project.fps);
-        if (project.language)
+        if (project.language) {
             total += stringHeap(*project.language);
+        }
         total += allocation(project.subtitles.capacity() * sizeof(Subtitle));
         for (const Subtitle& cue : project.subtitles) {
             total += allocation(cue.lines.capacity() * sizeof(std::string));
-            for (const std::string& line : cue.lines)
+            for (const std::string& line : cue.lines) {
                 total += stringHeap(line);
+            }
         }
     }
     return total;

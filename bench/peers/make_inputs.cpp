@@ -32,8 +32,9 @@ std::string makeSrt(std::size_t cues) {
     }
     std::string text;
     for (std::size_t done = 0; done < cues; done += kProgramme) {
-        text += subrook::bench::generateSrt(std::min(kProgramme, cues - done),
-                                            20240611 + static_cast<std::uint32_t>(done / kProgramme));
+        text +=
+            subrook::bench::generateSrt(std::min(kProgramme, cues - done),
+                                        20240611 + static_cast<std::uint32_t>(done / kProgramme));
         text += '\n';
     }
     return text;
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double perProject = static_cast<double>(small.bytes) / probe.projects;
-    for (const auto& [name, megabytes] :
-         std::vector<std::pair<std::string, double>>{{"event_10mb.fcpxml", 10}, {"event_200mb.fcpxml", 200}}) {
+    for (const auto& [name, megabytes] : std::vector<std::pair<std::string, double>>{
+             {"event_10mb.fcpxml", 10}, {"event_200mb.fcpxml", 200}}) {
         subrook::bench::ExportShape shape;
         shape.projects = std::max(1, static_cast<int>(megabytes * 1e6 / perProject + 0.5));
         const fs::path file = dir / name;

@@ -35,13 +35,15 @@ std::size_t findFlagged(std::string_view text, std::size_t pos, WordFlags flags,
             std::uint64_t word = 0;
             std::memcpy(&word, text.data() + pos, sizeof word);
             const std::uint64_t mask = flags(word);
-            if (mask != 0)
+            if (mask != 0) {
                 return pos + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+            }
             pos += 8;
         }
     }
-    while (pos < text.size() && !isFlagged(static_cast<unsigned char>(text[pos])))
+    while (pos < text.size() && !isFlagged(static_cast<unsigned char>(text[pos]))) {
         ++pos;
+    }
     return pos;
 }
 

@@ -50,8 +50,9 @@ CueMatcher::CueMatcher(std::string_view expression) : m_compiled(std::make_uniqu
     m_compiled->code =
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
                       PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL, &error, &errorOffset, nullptr);
-    if (m_compiled->code == nullptr)
+    if (m_compiled->code == nullptr) {
         return;
+    }
     // Without JIT support the interpreter runs the same expression, only slower.
     m_compiled->jit = pcre2_jit_compile(m_compiled->code, PCRE2_JIT_COMPLETE) == 0;
     // The default match limit (ten million steps) is reached by a single cue text of about ten
@@ -72,29 +73,34 @@ bool CueMatcher::valid() const {
 std::string CueMatcher::linearForm(std::string_view pattern) {
     const bool expected = pattern.ends_with(kWrittenLoop);
     assert(expected && "cue expression no longer ends with the expected text loop");
-    if (!expected)
+    if (!expected) {
         return std::string(pattern);
+    }
     std::string form(pattern.substr(0, pattern.size() - kWrittenLoop.size()));
     form += kLinearLoop;
     return form;
 }
 
 bool CueMatcher::scan(std::string_view subject, Callback callback, void* context) const {
-    if (!valid())
+    if (!valid()) {
         return true;
+    }
     const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
         pcre2_match_data_create_from_pattern(m_compiled->code, nullptr), &pcre2_match_data_free);
-    if (data == nullptr)
+    if (data == nullptr) {
         return false;
+    }
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
     const std::uint32_t pairs = pcre2_get_ovector_count(data.get());
     const auto group = [&](std::uint32_t n) -> std::string_view {
-        if (n >= pairs)
+        if (n >= pairs) {
             return {};
+        }
         const PCRE2_SIZE from = ovector[2 * n];
-        if (from == PCRE2_UNSET)
+        if (from == PCRE2_UNSET) {
             return {};
+        }
         return subject.substr(from, ovector[2 * n + 1] - from);
     };
 
@@ -121,8 +127,9 @@ bool CueMatcher::scan(std::string_view subject, Callback callback, void* context
         // An empty match (impossible for the cue expression) moves on by one character.
         offset = ovector[1] + 1;
         while (offset < subject.size() &&
-               utf8::isContinuation(static_cast<unsigned char>(subject[offset])))
+               utf8::isContinuation(static_cast<unsigned char>(subject[offset]))) {
             ++offset;
+        }
     }
     return complete;
 }
@@ -136,11 +143,13 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // the end of the text.
 std::size_t cleanRunEnd(std::string_view text, std::size_t pos) {
     while ((pos = byte_scan::findCrOrNonAscii(text, pos)) < text.size()) {
-        if (text[pos] == '\r')
+        if (text[pos] == '\r') {
             return pos;
+        }
         const utf8::Decoded step = utf8::decode(text, pos);
-        if (!step.valid)
+        if (!step.valid) {
             return pos;
+        }
         pos += step.length;
     }
     return text.size();
@@ -149,15 +158,17 @@ std::size_t cleanRunEnd(std::string_view text, std::size_t pos) {
 } // namespace
 
 std::string_view prepareSubject(std::string_view text, std::string& storage) {
-    if (text.starts_with(kByteOrderMark))
+    if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
 
     // Most texts need no change: find the first byte that does before copying anything.
     std::size_t pos = cleanRunEnd(text, 0);
-    if (pos == size)
+    if (pos == size) {
         return text;
+    }
 
     storage.clear();
     storage.reserve(size + size / 8);

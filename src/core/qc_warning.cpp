@@ -24,8 +24,9 @@ namespace {
 class RandomPool {
 public:
     bool take(std::uint8_t* out, std::size_t count) {
-        if (m_pos + count > sizeof m_bytes && !refill())
+        if (m_pos + count > sizeof m_bytes && !refill()) {
             return false;
+        }
         std::copy_n(m_bytes + m_pos, count, out);
         m_pos += count;
         return true;
@@ -41,8 +42,9 @@ private:
 #if defined(__linux__)
             const ssize_t got = getrandom(m_bytes + filled, sizeof m_bytes - filled, 0);
             if (got <= 0) {
-                if (got < 0 && errno == EINTR)
+                if (got < 0 && errno == EINTR) {
                     continue;
+                }
                 return false;
             }
             filled += static_cast<std::size_t>(got);

@@ -30,8 +30,9 @@ std::vector<std::string> splitLines(std::string_view text) {
     lines.reserve(2); // nearly every cue has one or two lines
     const auto emit = [&](std::string_view piece) {
         const std::string_view trimmed = trimWhitespace(piece);
-        if (!trimmed.empty())
+        if (!trimmed.empty()) {
             lines.emplace_back(trimmed);
+        }
     };
     std::size_t lineStart = 0;
     std::size_t pos = 0;
@@ -60,8 +61,9 @@ std::optional<std::int64_t> parseNumber(std::string_view digits) {
     std::int64_t value = 0;
     const char* end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (ec != std::errc() || ptr != end || digits.empty())
+    if (ec != std::errc() || ptr != end || digits.empty()) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -69,10 +71,12 @@ std::optional<std::int64_t> parseNumber(std::string_view digits) {
 // non-ASCII blank, so lines of other scripts are not decoded.
 std::size_t blankAt(std::string_view s, std::size_t pos) {
     const auto b = static_cast<unsigned char>(s[pos]);
-    if (b == ' ' || b == '\t')
+    if (b == ' ' || b == '\t') {
         return 1;
-    if (b != 0xC2 && b != 0xE1 && b != 0xE2 && b != 0xE3)
+    }
+    if (b != 0xC2 && b != 0xE1 && b != 0xE2 && b != 0xE3) {
         return 0;
+    }
     const utf8::Decoded step = utf8::decode(s, pos);
     return step.valid && isWhitespace(step.scalar) ? step.length : 0;
 }
@@ -80,8 +84,9 @@ std::size_t blankAt(std::string_view s, std::size_t pos) {
 std::size_t skipBlanks(std::string_view s, std::size_t pos) {
     while (pos < s.size()) {
         const std::size_t length = blankAt(s, pos);
-        if (length == 0)
+        if (length == 0) {
             break;
+        }
         pos += length;
     }
     return pos;
@@ -96,12 +101,14 @@ std::size_t skipSpaces(std::string_view s, std::size_t pos) {
             ++pos;
             continue;
         }
-        if (b < 0x80)
+        if (b < 0x80) {
             break;
+        }
         const utf8::Decoded step = utf8::decode(s, pos);
-        if (!step.valid ||
-            !(isWhitespace(step.scalar) || isLineTerminator(step.scalar) || step.scalar == 0x180E))
+        if (!step.valid || !(isWhitespace(step.scalar) || isLineTerminator(step.scalar) ||
+                             step.scalar == 0x180E)) {
             break;
+        }
         pos += step.length;
     }
     return pos;
@@ -120,16 +127,18 @@ std::optional<DigitRun> digitRun(std::string_view s, std::size_t pos, std::size_
     DigitRun run{0, pos, 0};
     while (run.end < s.size() && isDigit(s[run.end])) {
         if (run.count == max) {
-            if (stopAtMax)
+            if (stopAtMax) {
                 break;
+            }
             return std::nullopt;
         }
         run.value = run.value * 10 + (s[run.end] - '0');
         ++run.end;
         ++run.count;
     }
-    if (run.count < min)
+    if (run.count < min) {
         return std::nullopt;
+    }
     return run;
 }
 
@@ -164,14 +173,17 @@ std::optional<Stamp> readStamp(std::string_view s, std::size_t pos) {
         }
     }
     const auto hours = digitRun(s, pos, 1, kMaxHourDigits);
-    if (!hours || hours->end >= s.size() || s[hours->end] != ':')
+    if (!hours || hours->end >= s.size() || s[hours->end] != ':') {
         return std::nullopt;
+    }
     const auto minutes = digitRun(s, hours->end + 1, 1, 3);
-    if (!minutes || minutes->end >= s.size() || s[minutes->end] != ':')
+    if (!minutes || minutes->end >= s.size() || s[minutes->end] != ':') {
         return std::nullopt;
+    }
     const auto seconds = digitRun(s, minutes->end + 1, 1, 3);
-    if (!seconds)
+    if (!seconds) {
         return std::nullopt;
+    }
     std::size_t end = seconds->end;
     std::int64_t milliseconds = 0;
     bool exact = hours->count >= 2 && minutes->count == 2 && seconds->count == 2;
@@ -211,8 +223,9 @@ std::optional<std::size_t> readArrow(std::string_view s, std::size_t pos, bool& 
             break;
         }
     }
-    if (dashes == 0 || pos >= s.size() || s[pos] != '>')
+    if (dashes == 0 || pos >= s.size() || s[pos] != '>') {
         return std::nullopt;
+    }
     ++pos;
     exact = s.substr(start, pos - start) == "-->";
     return pos;
@@ -228,15 +241,18 @@ struct Timing {
 // A timing line at `pos`: start, arrow, end, and anything up to the line feed (coordinates).
 std::optional<Timing> readTiming(std::string_view s, std::size_t pos) {
     const auto start = readStamp(s, pos);
-    if (!start)
+    if (!start) {
         return std::nullopt;
+    }
     bool exactArrow = false;
     const auto arrowEnd = readArrow(s, skipSpaces(s, start->end), exactArrow);
-    if (!arrowEnd)
+    if (!arrowEnd) {
         return std::nullopt;
+    }
     const auto end = readStamp(s, skipSpaces(s, *arrowEnd));
-    if (!end)
+    if (!end) {
         return std::nullopt;
+    }
     const std::size_t lineEnd = std::min(s.find('\n', end->end), s.size());
     return Timing{start->seconds, end->seconds, lineEnd, start->exact && exactArrow && end->exact};
 }
@@ -256,11 +272,13 @@ struct Header {
 // number is not left behind as a line of the cue before.
 std::optional<Header> readHeader(std::string_view s, std::size_t pos) {
     const std::size_t digits = skipBlanks(s, pos);
-    if (digits >= s.size() || !isDigit(s[digits]))
+    if (digits >= s.size() || !isDigit(s[digits])) {
         return std::nullopt;
+    }
     std::size_t digitsEnd = digits;
-    while (digitsEnd < s.size() && isDigit(s[digitsEnd]))
+    while (digitsEnd < s.size() && isDigit(s[digitsEnd])) {
         ++digitsEnd;
+    }
     Header header{};
     std::size_t timingStart = digits;
     bool exactNumber = false;
@@ -275,16 +293,18 @@ std::optional<Header> readHeader(std::string_view s, std::size_t pos) {
             first = skipBlanks(s, line);
             blankLines = true;
         }
-        if (first >= s.size() || !isDigit(s[first]))
+        if (first >= s.size() || !isDigit(s[first])) {
             return std::nullopt;
+        }
         timingStart = first;
         exactNumber = afterNumber == digitsEnd && !blankLines && first == line;
     } else if (digitsEnd >= s.size() || s[digitsEnd] != ':') {
         return std::nullopt;
     }
     const auto timing = readTiming(s, timingStart);
-    if (!timing)
+    if (!timing) {
         return std::nullopt;
+    }
     header.timing = *timing;
     header.timingLine = s.substr(timingStart, timing->lineEnd - timingStart);
     header.exact = exactNumber && timing->exact;
@@ -300,29 +320,35 @@ bool looksLikeTiming(std::string_view line) {
     const auto clockFields = [&line](std::size_t& at) {
         int fields = 0;
         while (at < line.size() && isDigit(line[at])) {
-            while (at < line.size() && isDigit(line[at]))
+            while (at < line.size() && isDigit(line[at])) {
                 ++at;
+            }
             ++fields;
-            if (at + 1 < line.size() && line[at] == ':' && isDigit(line[at + 1]))
+            if (at + 1 < line.size() && line[at] == ':' && isDigit(line[at + 1])) {
                 ++at;
-            else
+            } else {
                 break;
+            }
         }
         return fields;
     };
     const int first = clockFields(pos);
-    if (first < 2)
+    if (first < 2) {
         return false;
+    }
     const std::string_view rest = line.substr(pos);
-    if (rest.find('>') != std::string_view::npos)
+    if (rest.find('>') != std::string_view::npos) {
         return true;
-    if (first < 3)
+    }
+    if (first < 3) {
         return false;
+    }
     for (std::size_t at = 0; at < rest.size(); ++at) {
         if (isDigit(rest[at]) && (at == 0 || !isDigit(rest[at - 1]))) {
             std::size_t end = at;
-            if (clockFields(end) >= 2)
+            if (clockFields(end) >= 2) {
                 return true;
+            }
         }
     }
     return false;
@@ -337,8 +363,9 @@ std::string quote(std::string_view line) {
         text.append(line);
     } else {
         std::size_t cut = kMaxBytes;
-        while (cut > 0 && utf8::isContinuation(static_cast<unsigned char>(line[cut])))
+        while (cut > 0 && utf8::isContinuation(static_cast<unsigned char>(line[cut]))) {
             --cut;
+        }
         text.append(line.substr(0, cut));
         text.append("\u2026");
     }
@@ -380,8 +407,9 @@ std::string skippedMessage(std::string_view line) {
 std::size_t countCueCandidates(std::string_view text) {
     std::size_t arrows = 0;
     for (std::size_t pos = text.find("-->"); pos != std::string_view::npos;
-         pos = text.find("-->", pos + 3))
+         pos = text.find("-->", pos + 3)) {
         ++arrows;
+    }
     return std::min(arrows, text.size() / 32 + 1);
 }
 
@@ -390,8 +418,9 @@ template <typename F> void forEachTimingLike(std::string_view text, F&& onLine) 
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t end = std::min(text.find('\n', pos), text.size());
         const std::string_view line = trimWhitespace(text.substr(pos, end - pos));
-        if (!line.empty() && isDigit(line.front()) && looksLikeTiming(line))
+        if (!line.empty() && isDigit(line.front()) && looksLikeTiming(line)) {
             onLine(line);
+        }
         pos = end + 1;
     }
 }
@@ -405,20 +434,24 @@ std::vector<Subtitle> readCues(std::string_view text, std::vector<QCWarning>* wa
     std::vector<std::string_view> skippedTimingLines;
     const auto accept = [&](const Header& header, std::string_view body) {
         std::vector<std::string> lines = splitLines(body);
-        if (lines.empty())
+        if (lines.empty()) {
             return;
+        }
         const std::int64_t id =
             parseNumber(header.number).value_or(static_cast<std::int64_t>(cues.size()) + 1);
         if (warnings != nullptr) {
             if (cues.empty()) {
-                for (const std::string_view line : skippedTimingLines)
+                for (const std::string_view line : skippedTimingLines) {
                     warnings->emplace_back(id, skippedMessage(line));
+                }
             }
-            if (!header.exact)
+            if (!header.exact) {
                 warnings->emplace_back(id, repairedMessage(header, id));
+            }
             for (const std::string& line : lines) {
-                if (isDigit(line.front()) && looksLikeTiming(line))
+                if (isDigit(line.front()) && looksLikeTiming(line)) {
                     warnings->emplace_back(id, keptMessage(line));
+                }
             }
         }
         cues.push_back(Subtitle{id, header.timing.start, header.timing.end, std::move(lines)});
@@ -431,12 +464,13 @@ std::vector<Subtitle> readCues(std::string_view text, std::vector<QCWarning>* wa
         const auto lead = static_cast<unsigned char>(s[pos]);
         if (isDigit(static_cast<char>(lead)) || lead == ' ' || lead == '\t' || lead >= 0xC2) {
             if (std::optional<Header> header = readHeader(s, pos)) {
-                if (current)
+                if (current) {
                     accept(*current, s.substr(current->textStart, pos - current->textStart));
-                else if (warnings != nullptr)
+                } else if (warnings != nullptr) {
                     forEachTimingLike(s.substr(0, pos), [&](std::string_view line) {
                         skippedTimingLines.push_back(line);
                     });
+                }
                 current = std::move(header);
                 pos = current->textStart;
                 continue;
@@ -447,8 +481,9 @@ std::vector<Subtitle> readCues(std::string_view text, std::vector<QCWarning>* wa
                   ? s.size()
                   : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - s.data()) + 1;
     }
-    if (current)
+    if (current) {
         accept(*current, s.substr(current->textStart));
+    }
     return cues;
 }
 

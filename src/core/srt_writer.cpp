@@ -16,12 +16,14 @@ constexpr std::size_t kMaxTimestamp = kMaxHourDigits + 10;
 // Whole milliseconds of a time in seconds, rounded half away from zero. Negative and NaN give 0;
 // anything that does not fit a signed 64-bit count, infinity included, gives the largest count.
 std::int64_t toMilliseconds(double seconds) {
-    if (std::isnan(seconds) || seconds <= 0.0)
+    if (std::isnan(seconds) || seconds <= 0.0) {
         return 0;
+    }
     const double ms = std::round(seconds * 1000.0);
     // 2^63 is exactly representable; every double below it converts without overflow.
-    if (!(ms < 9223372036854775808.0))
+    if (!(ms < 9223372036854775808.0)) {
         return std::numeric_limits<std::int64_t>::max();
+    }
     return static_cast<std::int64_t>(ms);
 }
 
@@ -35,10 +37,11 @@ char* writeTwoDigits(char* out, std::int64_t value) {
 char* writeTimestamp(char* out, double seconds) {
     const std::int64_t ms = toMilliseconds(seconds);
     const std::int64_t hours = ms / 3'600'000;
-    if (hours < 100)
+    if (hours < 100) {
         out = writeTwoDigits(out, hours);
-    else
+    } else {
         out = std::to_chars(out, out + kMaxHourDigits, hours).ptr;
+    }
     *out++ = ':';
     out = writeTwoDigits(out, ms / 60'000 % 60);
     *out++ = ':';
@@ -62,8 +65,9 @@ std::string SRTWriter::serialize(const std::vector<Subtitle>& subtitles) {
     std::size_t capacity = 1;
     for (const Subtitle& cue : subtitles) {
         capacity += kCueOverhead;
-        for (const std::string& line : cue.lines)
+        for (const std::string& line : cue.lines) {
             capacity += line.size() + 1;
+        }
     }
     std::string out;
     out.reserve(capacity);
@@ -80,14 +84,16 @@ std::string SRTWriter::serialize(const std::vector<Subtitle>& subtitles) {
         p = std::to_chars(p, header + sizeof header, cue.id).ptr;
         *p++ = '\n';
         p = writeTimestamp(p, cue.startTime);
-        for (const char ch : {' ', '-', '-', '>', ' '})
+        for (const char ch : {' ', '-', '-', '>', ' '}) {
             *p++ = ch;
+        }
         p = writeTimestamp(p, cue.endTime);
         *p++ = '\n';
         out.append(header, p);
         for (std::size_t i = 0; i < cue.lines.size(); ++i) {
-            if (i > 0)
+            if (i > 0) {
                 out.push_back('\n');
+            }
             out.append(cue.lines[i]);
         }
     }

@@ -43,16 +43,18 @@ template <typename Pred> std::string_view trimIf(std::string_view s, Pred strip)
     std::size_t begin = 0;
     while (begin < s.size()) {
         const utf8::Decoded step = utf8::decode(s, begin);
-        if (!step.valid || !strip(step.scalar))
+        if (!step.valid || !strip(step.scalar)) {
             break;
+        }
         begin += step.length;
     }
     std::size_t end = s.size();
     while (end > begin) {
         const std::size_t start = previousStart(s, end);
         const utf8::Decoded step = utf8::decode(s, start);
-        if (!step.valid || start + step.length != end || !strip(step.scalar))
+        if (!step.valid || start + step.length != end || !strip(step.scalar)) {
             break;
+        }
         end = start;
     }
     return s.substr(begin, end - begin);

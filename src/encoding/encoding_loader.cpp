@@ -33,14 +33,17 @@ namespace fs = std::filesystem;
 // could block or never end.
 std::optional<std::string> readWhole(const fs::path& url) {
     std::error_code ec;
-    if (!fs::is_regular_file(url, ec) || ec)
+    if (!fs::is_regular_file(url, ec) || ec) {
         return std::nullopt;
+    }
     const std::uintmax_t size = fs::file_size(url, ec);
-    if (ec)
+    if (ec) {
         return std::nullopt;
+    }
     std::ifstream in(url, std::ios::binary);
-    if (!in)
+    if (!in) {
         return std::nullopt;
+    }
     std::string bytes(static_cast<std::size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
@@ -50,8 +53,9 @@ std::optional<std::string> readWhole(const fs::path& url) {
         in.read(chunk.data(), chunk.size());
         bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
     }
-    if (in.bad())
+    if (in.bad()) {
         return std::nullopt;
+    }
     return bytes;
 }
 
@@ -63,14 +67,16 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 Converter openStrict(const char* name) {
     UErrorCode status = U_ZERO_ERROR;
     Converter cnv(ucnv_open(name, &status));
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return nullptr;
+    }
     // Strict in both directions: an illegal, truncated or unmapped sequence ends the attempt
     // with an error instead of being replaced.
     ucnv_setToUCallBack(cnv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     ucnv_setFromUCallBack(cnv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return nullptr;
+    }
     return cnv;
 }
 
@@ -133,8 +139,9 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 const Codec* findCodec(std::string_view name) {
     for (const Codec& codec : kCodecs) {
-        if (sameNameIgnoringCase(codec.name, name))
+        if (sameNameIgnoringCase(codec.name, name)) {
             return &codec;
+        }
     }
     return nullptr;
 }
@@ -142,8 +149,9 @@ const Codec* findCodec(std::string_view name) {
 const Codec& codecFor(std::string_view name) {
     const Codec* codec = findCodec(name);
     // Every group member has an entry; a missing one is a broken table.
-    if (codec == nullptr)
+    if (codec == nullptr) {
         std::terminate();
+    }
     return *codec;
 }
 
@@ -171,25 +179,29 @@ void restoreAsciiControls(std::string& text) {
 std::optional<std::string> composed(const std::string& text) {
     UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-    if (U_FAILURE(status) || text.size() > INT32_MAX / 2)
+    if (U_FAILURE(status) || text.size() > INT32_MAX / 2) {
         return std::nullopt;
+    }
     std::vector<UChar> units(text.size() + 1);
     int32_t length = 0;
     u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &length, text.data(),
                   static_cast<int32_t>(text.size()), &status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return std::nullopt;
+    }
     std::vector<UChar> normal(static_cast<std::size_t>(length) + 1);
     const int32_t normalLength = unorm2_normalize(nfc, units.data(), length, normal.data(),
                                                   static_cast<int32_t>(normal.size()), &status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return std::nullopt;
+    }
     std::string out(static_cast<std::size_t>(normalLength) * 3, '\0');
     int32_t outLength = 0;
     u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &outLength, normal.data(),
                 normalLength, &status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return std::nullopt;
+    }
     out.resize(static_cast<std::size_t>(outLength));
     return out;
 }
@@ -199,8 +211,9 @@ std::optional<std::string> composed(const std::string& text) {
 std::optional<std::string> convert(std::string_view bytes, const char* converter) {
     Converter source = openStrict(converter);
     Converter utf8 = openStrict("UTF-8");
-    if (!source || !utf8)
+    if (!source || !utf8) {
         return std::nullopt;
+    }
 
     // Room for most texts in one pass: single-byte Latin text grows by a few per cent in UTF-8,
     // CJK double-byte text by half. The buffer doubles when that is not enough.
@@ -224,8 +237,9 @@ std::optional<std::string> convert(std::string_view bytes, const char* converter
             target = out.data() + used;
             continue;
         }
-        if (U_FAILURE(status))
+        if (U_FAILURE(status)) {
             return std::nullopt;
+        }
         break;
     }
     out.resize(static_cast<std::size_t>(target - out.data()));
@@ -241,14 +255,16 @@ struct ByteTable {
 
 std::optional<ByteTable> makeByteTable(const char* converter) {
     Converter probe = openStrict(converter);
-    if (!probe || ucnv_getMaxCharSize(probe.get()) != 1 || ucnv_getMinCharSize(probe.get()) != 1)
+    if (!probe || ucnv_getMaxCharSize(probe.get()) != 1 || ucnv_getMinCharSize(probe.get()) != 1) {
         return std::nullopt;
+    }
     ByteTable table;
     for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
         if (std::optional<std::string> one = convert(std::string_view(&byte, 1), converter)) {
-            if (one->size() > 4)
+            if (one->size() > 4) {
                 return std::nullopt;
+            }
             std::copy(one->begin(), one->end(), table.utf8[static_cast<std::size_t>(b)].begin());
             table.length[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(one->size());
         }
@@ -260,13 +276,15 @@ const ByteTable* byteTableFor(const Codec& codec) {
     // Built once for every codec of the list; initialisation of a local static is thread-safe.
     static const auto kTables = [] {
         std::vector<std::pair<const Codec*, std::optional<ByteTable>>> tables;
-        for (const Codec& c : kCodecs)
+        for (const Codec& c : kCodecs) {
             tables.emplace_back(&c, makeByteTable(c.converter));
+        }
         return tables;
     }();
     for (const auto& [c, table] : kTables) {
-        if (c == &codec)
+        if (c == &codec) {
             return table ? &*table : nullptr;
+        }
     }
     return nullptr;
 }
@@ -275,8 +293,9 @@ std::optional<std::string> decodeWithTable(std::string_view bytes, const ByteTab
     std::size_t size = 0;
     for (const char c : bytes) {
         const std::uint8_t n = table.length[static_cast<unsigned char>(c)];
-        if (n == 0)
+        if (n == 0) {
             return std::nullopt;
+        }
         size += n;
     }
     std::string out(size, '\0');
@@ -294,12 +313,15 @@ std::optional<std::string> decodeAs(std::string_view bytes, const Codec& codec) 
     const ByteTable* table = byteTableFor(codec);
     std::optional<std::string> text =
         table != nullptr ? decodeWithTable(bytes, *table) : convert(bytes, codec.converter);
-    if (!text)
+    if (!text) {
         return std::nullopt;
-    if (codec.ibmControls)
+    }
+    if (codec.ibmControls) {
         restoreAsciiControls(*text);
-    if (codec.composes)
+    }
+    if (codec.composes) {
         return composed(*text);
+    }
     return text;
 }
 
@@ -320,8 +342,9 @@ enum class ByteOrder { none, little, big };
 // such pairs through their numbers, timings and spaces; a file of only CJK text without a mark
 // has none and fails.
 ByteOrder unmarkedUtf16Order(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() % 2 != 0)
+    if (bytes.empty() || bytes.size() % 2 != 0) {
         return ByteOrder::none;
+    }
     std::size_t little = 0; // `xx 00`
     std::size_t big = 0;    // `00 xx`
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -332,23 +355,27 @@ ByteOrder unmarkedUtf16Order(std::string_view bytes) {
         little += static_cast<std::size_t>(first != 0 && second == 0);
         big += static_cast<std::size_t>(first == 0 && second != 0);
     }
-    if (little * 4 >= pairs && big * 4 < little)
+    if (little * 4 >= pairs && big * 4 < little) {
         return ByteOrder::little;
-    if (big * 4 >= pairs && little * 4 < big)
+    }
+    if (big * 4 >= pairs && little * 4 < big) {
         return ByteOrder::big;
+    }
     return ByteOrder::none;
 }
 
 // Accepts text in which fewer than one scalar in a hundred is U+FFFD. `text` is valid UTF-8.
 bool looksValid(std::string_view text) {
     std::size_t scalars = 0;
-    for (const char c : text)
+    for (const char c : text) {
         scalars += static_cast<std::size_t>(!utf8::isContinuation(static_cast<unsigned char>(c)));
+    }
     std::size_t replacements = 0;
     constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     for (auto pos = text.find(kReplacement); pos != std::string_view::npos;
-         pos = text.find(kReplacement, pos + kReplacement.size()))
+         pos = text.find(kReplacement, pos + kReplacement.size())) {
         ++replacements;
+    }
     const double total = scalars == 0 ? 1.0 : static_cast<double>(scalars);
     return static_cast<double>(replacements) / total < 0.01;
 }
@@ -358,15 +385,17 @@ bool looksValid(std::string_view text) {
 // undefined: tools that decode windows-1252 without a table gap keep them as those controls,
 // and they are the second bytes of "Á", "Í", "Ï", "Ð" and "Ý" in UTF-8.
 int windows1252Byte(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
         return static_cast<int>(c);
+    }
     static constexpr std::array<char16_t, 32> kHigh{
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     for (std::size_t i = 0; i < kHigh.size(); ++i) {
-        if (kHigh[i] == c)
+        if (kHigh[i] == c) {
             return static_cast<int>(0x80 + i);
+        }
     }
     return -1;
 }
@@ -378,8 +407,9 @@ bool hasTellTalePair(std::string_view text) {
         const utf8::Decoded d = utf8::decode(text, pos);
         pos += d.length;
         const int byte = windows1252Byte(d.scalar);
-        if (previous >= 0xC2 && previous <= 0xF4 && byte >= 0x80 && byte <= 0xBF)
+        if (previous >= 0xC2 && previous <= 0xF4 && byte >= 0x80 && byte <= 0xBF) {
             return true;
+        }
         previous = byte;
     }
     return false;
@@ -435,21 +465,24 @@ std::optional<LanguageGroup> groupOfDetectorAnswer(std::string_view answer) {
         {"WINDOWS-1258", LanguageGroup::vietnamese},
     };
     for (const auto& [name, group] : kVotes) {
-        if (sameNameIgnoringCase(name, answer))
+        if (sameNameIgnoringCase(name, answer)) {
             return LanguageGroup(group);
+        }
     }
     return std::nullopt;
 }
 
 std::optional<LanguageGroup> uchardetVote(std::string_view bytes) {
     uchardet_t detector = uchardet_new();
-    if (detector == nullptr)
+    if (detector == nullptr) {
         return std::nullopt;
+    }
     std::optional<LanguageGroup> vote;
     if (uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0) {
         uchardet_data_end(detector);
-        if (const char* answer = uchardet_get_charset(detector))
+        if (const char* answer = uchardet_get_charset(detector)) {
             vote = groupOfDetectorAnswer(answer);
+        }
     }
     uchardet_delete(detector);
     return vote;
@@ -460,8 +493,9 @@ std::optional<LanguageGroup> uchardetVote(std::string_view bytes) {
 std::optional<LanguageGroup> icuVote(std::string_view bytes) {
     UErrorCode status = U_ZERO_ERROR;
     UCharsetDetector* detector = ucsdet_open(&status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return std::nullopt;
+    }
     std::optional<LanguageGroup> vote;
     ucsdet_setText(detector, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     int32_t count = 0;
@@ -469,8 +503,9 @@ std::optional<LanguageGroup> icuVote(std::string_view bytes) {
     for (int32_t i = 0; U_SUCCESS(status) && i < count && !vote; ++i) {
         const int32_t confidence = ucsdet_getConfidence(matches[i], &status);
         const char* name = ucsdet_getName(matches[i], &status);
-        if (U_FAILURE(status) || confidence < 10)
+        if (U_FAILURE(status) || confidence < 10) {
             break;
+        }
         vote = groupOfDetectorAnswer(name);
     }
     ucsdet_close(detector);
@@ -482,8 +517,9 @@ bool hasC1Control(std::string_view text) {
     for (auto pos = text.find('\xC2'); pos != std::string_view::npos && pos + 1 < text.size();
          pos = text.find('\xC2', pos + 1)) {
         const auto next = static_cast<unsigned char>(text[pos + 1]);
-        if (next >= 0x80 && next <= 0x9F)
+        if (next >= 0x80 && next <= 0x9F) {
             return true;
+        }
     }
     return false;
 }
@@ -507,8 +543,9 @@ std::vector<Reading> rankedReadings(std::string_view bytes, LanguageGroup group)
         }
     }
     std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
-        if (a.plausibility.plausible != b.plausibility.plausible)
+        if (a.plausibility.plausible != b.plausibility.plausible) {
             return a.plausibility.plausible;
+        }
         return a.plausibility.score > b.plausibility.score;
     });
     return readings;
@@ -518,8 +555,9 @@ std::vector<Reading> rankedReadings(std::string_view bytes, LanguageGroup group)
 // decodes the bytes.
 std::optional<Reading> bestReading(std::string_view bytes, LanguageGroup group) {
     std::vector<Reading> readings = rankedReadings(bytes, group);
-    if (readings.empty())
+    if (readings.empty()) {
         return std::nullopt;
+    }
     return std::move(readings.front());
 }
 
@@ -537,8 +575,9 @@ std::string sampleOf(std::string_view bytes) {
         end = end == std::string_view::npos ? bytes.size() : end + 1;
         const std::string_view line = bytes.substr(pos, end - pos);
         if (std::any_of(line.begin(), line.end(),
-                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
             sample += line;
+        }
         pos = end;
     }
     return sample;
@@ -566,8 +605,9 @@ constexpr std::size_t kFewLetters = 16;
 // Whether a text of few letters reads as well, and differently, in another Latin code page.
 bool readsAnotherWayAsWell(std::string_view sample, const Reading& chosen,
                            std::optional<LanguageGroup> vote) {
-    if (chosen.plausibility.letters >= kFewLetters || !isLatinSingleByteGroup(chosen.group))
+    if (chosen.plausibility.letters >= kFewLetters || !isLatinSingleByteGroup(chosen.group)) {
         return false;
+    }
     const auto rivals = [&](const Reading& r) {
         return r.codec != chosen.codec && r.plausibility.plausible && r.text != chosen.text &&
                (r.plausibility.score > chosen.plausibility.score ||
@@ -575,11 +615,13 @@ bool readsAnotherWayAsWell(std::string_view sample, const Reading& chosen,
                  r.plausibility.letters >= chosen.plausibility.letters));
     };
     for (LanguageGroup g : LanguageGroup::allCases()) {
-        if (!isLatinSingleByteGroup(g) || (vote && g == *vote && !(g == chosen.group)))
+        if (!isLatinSingleByteGroup(g) || (vote && g == *vote && !(g == chosen.group))) {
             continue;
+        }
         for (const Reading& r : rankedReadings(sample, g)) {
-            if (rivals(r))
+            if (rivals(r)) {
                 return true;
+            }
         }
     }
     return false;
@@ -590,13 +632,15 @@ LoadResult decodeLegacy(std::string_view bytes) {
     const std::string sampled = whole ? std::string() : sampleOf(bytes);
     const std::string_view sample = whole ? bytes : std::string_view(sampled);
     std::optional<LanguageGroup> vote = uchardetVote(sample);
-    if (!vote)
+    if (!vote) {
         vote = icuVote(sample);
+    }
 
     std::optional<Reading> chosen;
     std::optional<Reading> western = bestReading(sample, LanguageGroup::western);
-    if (western && !western->plausibility.plausible)
+    if (western && !western->plausibility.plausible) {
         western.reset();
+    }
     // Western text stays windows-1252 unless the voted group reads the bytes better: a
     // Hungarian windows-1250 file reads as Western with "õ" for "ő", but better as Hungarian.
     if (vote && !(*vote == LanguageGroup::western)) {
@@ -609,24 +653,29 @@ LoadResult decodeLegacy(std::string_view bytes) {
         if (other && other->plausibility.plausible) {
             const bool tie = western && other->plausibility.score == western->plausibility.score;
             if (!western || other->plausibility.score > western->plausibility.score ||
-                (tie && other->plausibility.letters > western->plausibility.letters))
+                (tie && other->plausibility.letters > western->plausibility.letters)) {
                 chosen = std::move(other);
-            else if (tie && other->plausibility.letters == western->plausibility.letters &&
-                     other->text != western->text)
+            } else if (tie && other->plausibility.letters == western->plausibility.letters &&
+                       other->text != western->text) {
                 return LoadResult::needsHint();
+            }
         }
     }
-    if (!chosen)
+    if (!chosen) {
         chosen = std::move(western);
-    if (!chosen || readsAnotherWayAsWell(sample, *chosen, vote))
+    }
+    if (!chosen || readsAnotherWayAsWell(sample, *chosen, vote)) {
         return LoadResult::needsHint();
-    if (whole)
+    }
+    if (whole) {
         return LoadResult::success(std::move(chosen->text), std::string(chosen->codec->name));
+    }
     // The rest of the file must decode too, and without the control characters that a code
     // page's undefined bytes turn into.
     std::optional<std::string> text = decodeAs(bytes, *chosen->codec);
-    if (!text || hasC1Control(*text))
+    if (!text || hasC1Control(*text)) {
         return LoadResult::needsHint();
+    }
     return LoadResult::success(std::move(*text), std::string(chosen->codec->name));
 }
 
@@ -634,11 +683,13 @@ LoadResult decodeLegacy(std::string_view bytes) {
 std::size_t truncatedTail(std::string_view bytes) {
     for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
         const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if (utf8::isContinuation(byte))
+        if (utf8::isContinuation(byte)) {
             continue;
+        }
         const std::size_t length = utf8::sequenceLength(byte);
-        if (length <= back)
+        if (length <= back) {
             return 0;
+        }
         // The lead and its continuation bytes must be a prefix of a well-formed sequence.
         const utf8::Decoded d = utf8::decode(bytes, bytes.size() - back);
         return !d.valid && d.length == back ? back : 0;
@@ -648,8 +699,9 @@ std::size_t truncatedTail(std::string_view bytes) {
 
 // Strict UTF-8 is the bytes themselves once they are known to be well-formed.
 std::optional<std::string> wellFormedUtf8(std::string_view bytes) {
-    if (!utf8::isValid(bytes))
+    if (!utf8::isValid(bytes)) {
         return std::nullopt;
+    }
     return std::string(bytes);
 }
 
@@ -672,11 +724,13 @@ LoadResult decodeUtf8(std::string_view bytes) {
             }
         }
     }
-    if (!text || !looksValid(*text))
+    if (!text || !looksValid(*text)) {
         return LoadResult::needsHint();
+    }
     // The lost character does not count against the text's share of U+FFFD.
-    if (cutShort)
+    if (cutShort) {
         *text += "\xEF\xBF\xBD";
+    }
     if (std::optional<std::string> repaired = EncodingLoader::repairDoubleEncoding(*text)) {
         LoadResult result = LoadResult::success(std::move(*repaired), "UTF-8");
         result.repairedDoubleEncoding = true;
@@ -688,22 +742,26 @@ LoadResult decodeUtf8(std::string_view bytes) {
 LoadResult decodeAutomatic(std::string_view bytes) {
     // UTF-32 before UTF-16: its little-endian mark begins with the UTF-16 one.
     if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) {
-        if (std::optional<std::string> text = convert(bytes.substr(4), "UTF-32LE"))
+        if (std::optional<std::string> text = convert(bytes.substr(4), "UTF-32LE")) {
             return LoadResult::success(std::move(*text), "UTF-32LE");
+        }
     } else if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
-        if (std::optional<std::string> text = convert(bytes.substr(4), "UTF-32BE"))
+        if (std::optional<std::string> text = convert(bytes.substr(4), "UTF-32BE")) {
             return LoadResult::success(std::move(*text), "UTF-32BE");
+        }
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         LoadResult result = decodeUtf8(bytes);
-        if (result.kind == LoadResult::Kind::success)
+        if (result.kind == LoadResult::Kind::success) {
             return result;
+        }
     } else if (hasUtf16ByteOrderMark(bytes)) {
         const bool little = bytes[0] == '\xFF';
         if (std::optional<std::string> text =
                 convert(bytes.substr(2), little ? "UTF-16LE" : "UTF-16BE")) {
-            if (looksValid(*text))
+            if (looksValid(*text)) {
                 return LoadResult::success(std::move(*text), little ? "UTF-16LE" : "UTF-16BE");
+            }
         }
     }
     // UTF-16 text whose bytes all stay below 0x80 (ASCII, most of Cyrillic) is also valid UTF-8,
@@ -711,17 +769,20 @@ LoadResult decodeAutomatic(std::string_view bytes) {
     const ByteOrder order = unmarkedUtf16Order(bytes);
     if (order == ByteOrder::none) {
         LoadResult result = decodeUtf8(bytes);
-        if (result.kind == LoadResult::Kind::success)
+        if (result.kind == LoadResult::Kind::success) {
             return result;
+        }
         // Valid UTF-8 that is too full of U+FFFD to trust: any legacy reading of it shows the
         // replacement character's own bytes as "ï¿½".
-        if (utf8::isValid(bytes))
+        if (utf8::isValid(bytes)) {
             return LoadResult::needsHint();
+        }
     } else {
         const char* name = order == ByteOrder::little ? "UTF-16LE" : "UTF-16BE";
         if (std::optional<std::string> text = convert(bytes, name)) {
-            if (looksValid(*text))
+            if (looksValid(*text)) {
                 return LoadResult::success(std::move(*text), name);
+            }
         }
     }
     return decodeLegacy(bytes);
@@ -730,8 +791,9 @@ LoadResult decodeAutomatic(std::string_view bytes) {
 template <typename Decode> LoadResult loadFile(const fs::path& url, Decode decode) {
     try {
         const std::optional<std::string> bytes = readWhole(url);
-        if (!bytes)
+        if (!bytes) {
             return LoadResult::failed();
+        }
         return decode(*bytes);
     } catch (const std::exception&) {
         // Out of memory for a huge file, above all: the file could not be read.
@@ -752,20 +814,23 @@ LoadResult EncodingLoader::decode(std::string_view bytes) {
 LoadResult EncodingLoader::decode(std::string_view bytes, LanguageGroup hint) {
     try {
         if (bytes.size() <= kSampleBytes) {
-            if (std::optional<Reading> best = bestReading(bytes, hint))
+            if (std::optional<Reading> best = bestReading(bytes, hint)) {
                 return LoadResult::success(std::move(best->text), std::string(best->codec->name));
+            }
         } else {
             // Members ranked on a sample; the first that decodes the whole file wins.
             const std::string sample = sampleOf(bytes);
             const std::vector<Reading> ranked = rankedReadings(
                 sample.empty() ? bytes.substr(0, kSampleBytes) : std::string_view(sample), hint);
             for (const Reading& reading : ranked) {
-                if (std::optional<std::string> text = decodeAs(bytes, *reading.codec))
+                if (std::optional<std::string> text = decodeAs(bytes, *reading.codec)) {
                     return LoadResult::success(std::move(*text), std::string(reading.codec->name));
+                }
             }
         }
-        if (std::optional<std::string> text = convert(bytes, "ISO-8859-1"))
+        if (std::optional<std::string> text = convert(bytes, "ISO-8859-1")) {
             return LoadResult::fallback(std::move(*text));
+        }
         return LoadResult::failed();
     } catch (const std::exception&) {
         return LoadResult::failed();
@@ -775,15 +840,18 @@ LoadResult EncodingLoader::decode(std::string_view bytes, LanguageGroup hint) {
 LoadResult EncodingLoader::decode(std::string_view bytes, std::string_view name) {
     try {
         if (const Codec* codec = findCodec(name)) {
-            if (std::optional<std::string> text = decodeAs(bytes, *codec))
+            if (std::optional<std::string> text = decodeAs(bytes, *codec)) {
                 return LoadResult::success(std::move(*text), std::string(codec->name));
+            }
             return LoadResult::failed();
         }
-        if (!isKnownEncoding(name))
+        if (!isKnownEncoding(name)) {
             return LoadResult::failed();
+        }
         const std::string converter(name);
-        if (std::optional<std::string> text = convert(bytes, converter.c_str()))
+        if (std::optional<std::string> text = convert(bytes, converter.c_str())) {
             return LoadResult::success(std::move(*text), converter);
+        }
         return LoadResult::failed();
     } catch (const std::exception&) {
         return LoadResult::failed();
@@ -791,10 +859,12 @@ LoadResult EncodingLoader::decode(std::string_view bytes, std::string_view name)
 }
 
 bool EncodingLoader::isKnownEncoding(std::string_view name) {
-    if (findCodec(name) != nullptr)
+    if (findCodec(name) != nullptr) {
         return true;
-    if (name.empty() || name.find('\0') != std::string_view::npos)
+    }
+    if (name.empty() || name.find('\0') != std::string_view::npos) {
         return false;
+    }
     const std::string converter(name);
     UErrorCode status = U_ZERO_ERROR;
     Converter cnv(ucnv_open(converter.c_str(), &status));
@@ -815,32 +885,37 @@ std::optional<std::string> EncodingLoader::repairDoubleEncoding(std::string_view
         const utf8::Decoded d = utf8::decode(body, pos);
         pos += d.length;
         const int byte = d.valid ? windows1252Byte(d.scalar) : -1;
-        if (byte < 0)
+        if (byte < 0) {
             return std::nullopt;
+        }
         const auto b = static_cast<unsigned char>(byte);
         if (owed > 0) {
-            if (!utf8::isContinuation(b))
+            if (!utf8::isContinuation(b)) {
                 return std::nullopt;
+            }
             --owed;
         } else if (b >= 0x80) {
             const std::size_t length = utf8::sequenceLength(b);
-            if (length < 2)
+            if (length < 2) {
                 return std::nullopt;
+            }
             owed = length - 1;
             beyondAscii = true;
         }
         bytes += static_cast<char>(byte);
     }
-    if (!beyondAscii || owed > 0 || !utf8::isValid(bytes))
+    if (!beyondAscii || owed > 0 || !utf8::isValid(bytes)) {
         return std::nullopt;
+    }
     bool letterBeyondAscii = false;
     for (std::size_t pos = 0; pos < bytes.size() && !letterBeyondAscii;) {
         const utf8::Decoded d = utf8::decode(bytes, pos);
         pos += d.length;
         letterBeyondAscii = d.scalar >= 0x80 && u_isalpha(static_cast<UChar32>(d.scalar));
     }
-    if (!letterBeyondAscii || hasTellTalePair(bytes))
+    if (!letterBeyondAscii || hasTellTalePair(bytes)) {
         return std::nullopt;
+    }
     return marked ? std::string(kMark) + bytes : bytes;
 }
 

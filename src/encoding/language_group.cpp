@@ -48,8 +48,9 @@ const std::array<LanguageGroup, 14>& LanguageGroup::allCases() {
 
 std::optional<LanguageGroup> LanguageGroup::fromRawValue(std::string_view raw) {
     for (LanguageGroup g : allCases()) {
-        if (g.rawValue() == raw)
+        if (g.rawValue() == raw) {
             return g;
+        }
     }
     return std::nullopt;
 }
@@ -65,8 +66,9 @@ std::string_view LanguageGroup::caseName() const {
 std::vector<std::string> LanguageGroup::encodings() const {
     std::vector<std::string> list;
     for (const char* name : entry(m_case).encodings) {
-        if (name != nullptr)
+        if (name != nullptr) {
             list.emplace_back(name);
+        }
     }
     return list;
 }

@@ -71,8 +71,9 @@ const std::array<AlphabetMask, kAlphabetTableEnd>& alphabetTable() {
             for (std::size_t pos = 0; pos < letters.size();) {
                 const utf8::Decoded d = utf8::decode(letters, pos);
                 pos += d.length;
-                if (d.scalar < kAlphabetTableEnd)
+                if (d.scalar < kAlphabetTableEnd) {
                     table[d.scalar] |= AlphabetMask{1} << i;
+                }
             }
         }
         return table;
@@ -83,8 +84,9 @@ const std::array<AlphabetMask, kAlphabetTableEnd>& alphabetTable() {
 AlphabetMask groupAlphabets(LanguageGroup::Case group) {
     AlphabetMask mask = 0;
     for (std::size_t i = 0; i < kAlphabets.size(); ++i) {
-        if (kAlphabets[i].group == group)
+        if (kAlphabets[i].group == group) {
             mask |= AlphabetMask{1} << i;
+        }
     }
     return mask;
 }
@@ -92,8 +94,9 @@ AlphabetMask groupAlphabets(LanguageGroup::Case group) {
 // Vietnamese letters beyond ASCII: the precomposed vowels with their tone marks (Latin
 // Extended Additional), the Latin-1 vowels with one mark, ă đ ĩ ũ ơ ư.
 bool isVietnameseLetter(char32_t lower) {
-    if (lower >= 0x1EA0 && lower <= 0x1EF9)
+    if (lower >= 0x1EA0 && lower <= 0x1EF9) {
         return true;
+    }
     switch (lower) {
     case U'à':
     case U'á':
@@ -136,8 +139,9 @@ double cyrillicWeight(char32_t lower) {
         const double perMille = kRussianPerMille[lower - 0x0430];
         return std::log(perMille / 20.0);
     }
-    if (lower == 0x0451) // ё
+    if (lower == 0x0451) { // ё
         return std::log(2.0 / 20.0);
+    }
     // Ukrainian, Belarusian, Serbian, Macedonian letters: common in their languages, never in
     // Russian; neutral so that neither kind of text is held against the other.
     switch (lower) {
@@ -280,12 +284,13 @@ public:
         // A symbol touching a letter on either side, or other punctuation between two letters
         // ("Za¿ó³æ" is Polish windows-1250 read as windows-1252).
         if (m_previousKind == Kind::symbol && m_previous >= 0x80 &&
-            (kind == Kind::letter || m_beforePreviousKind == Kind::letter))
+            (kind == Kind::letter || m_beforePreviousKind == Kind::letter)) {
             ++m_counts.intruders;
-        else if (kind == Kind::letter && m_previousKind == Kind::punctuation &&
-                 m_previous >= 0x80 && m_beforePreviousKind == Kind::letter &&
-                 !joinsLetters(m_previous))
+        } else if (kind == Kind::letter && m_previousKind == Kind::punctuation &&
+                   m_previous >= 0x80 && m_beforePreviousKind == Kind::letter &&
+                   !joinsLetters(m_previous)) {
             ++m_counts.intruders;
+        }
         m_beforePreviousKind = m_previousKind;
         m_previousKind = kind;
         m_previous = c;
@@ -299,16 +304,20 @@ public:
 private:
     Kind classify(char32_t c) {
         if (c < 0x80) {
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
                 return Kind::letter;
-            if (c >= '0' && c <= '9')
+            }
+            if (c >= '0' && c <= '9') {
                 return Kind::digit;
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f')
+            }
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
                 return Kind::space;
+            }
             if (c < 0x20 || c == 0x7F) {
                 // Ctrl-Z ends many DOS-era files.
-                if (c != 0x1A)
+                if (c != 0x1A) {
                     ++m_counts.badChars;
+                }
                 return Kind::space;
             }
             return Kind::punctuation;
@@ -344,8 +353,9 @@ private:
         case U_FORMAT_CHAR:
             // Byte-order mark, joiners and direction marks belong in text; other format
             // characters do not come out of a right reading.
-            if (c == 0xFEFF || c == 0x200C || c == 0x200D || c == 0x200E || c == 0x200F)
+            if (c == 0xFEFF || c == 0x200C || c == 0x200D || c == 0x200E || c == 0x200F) {
                 return Kind::space;
+            }
             ++m_counts.badChars;
             return Kind::space;
         case U_CONTROL_CHAR:
@@ -355,15 +365,18 @@ private:
             ++m_counts.badChars;
             return Kind::space;
         default:
-            if (c == utf8::kReplacementCharacter)
+            if (c == utf8::kReplacementCharacter) {
                 ++m_counts.badChars;
+            }
             // CJK punctuation sits between letters with no space ("好的，好的").
-            if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF65))
+            if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF65)) {
                 return Kind::space;
+            }
             // The pilcrow and the section sign are punctuation by category but never touch a
             // word; Greek ISO-8859-7 read as windows-1253 turns "Ά" into "¶".
-            if (c == 0xB6 || c == 0xA7)
+            if (c == 0xB6 || c == 0xA7) {
                 return Kind::symbol;
+            }
             return Kind::punctuation;
         }
     }
@@ -372,26 +385,30 @@ private:
         if (kind == Kind::mark) {
             // A combining mark belongs after a letter (Thai vowels and tone marks, the
             // Vietnamese tone marks of windows-1258).
-            if (m_wordLetters == 0)
+            if (m_wordLetters == 0) {
                 ++m_counts.intruders;
+            }
             return;
         }
         const auto uc = static_cast<UChar32>(c);
         const bool upper = u_isUUppercase(uc);
         const bool lower = u_isULowercase(uc);
-        if (upper && m_lastWasLower)
+        if (upper && m_lastWasLower) {
             m_caseBreak = true;
+        }
         m_lastWasLower = lower;
         ++m_wordLetters;
         // In the Romance languages "ç" stands only before a, o, u or at the end of a word;
         // Latvian "ē" read as windows-1252 gives "Vçl", "mçs".
-        if (m_group == LanguageGroup::western && m_lastWasCedilla && !isBackVowel(c))
+        if (m_group == LanguageGroup::western && m_lastWasCedilla && !isBackVowel(c)) {
             ++m_counts.intruders;
+        }
         m_lastWasCedilla = c == U'ç' || c == U'Ç';
         // Icelandic "þ" begins words ("það", "þú"); Turkish "ş" read as windows-1252 stands
         // anywhere ("beþ").
-        if (m_group == LanguageGroup::western && (c == U'þ' || c == U'Þ') && m_wordLetters > 1)
+        if (m_group == LanguageGroup::western && (c == U'þ' || c == U'Þ') && m_wordLetters > 1) {
             ++m_counts.intruders;
+        }
         if (c < 0x80) {
             m_wordHasAsciiLetter = true;
             return;
@@ -399,16 +416,19 @@ private:
         m_wordHasNonAscii = true;
         UErrorCode status = U_ZERO_ERROR;
         const UScriptCode script = uscript_getScript(uc, &status);
-        if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED)
+        if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED) {
             return;
+        }
         ++m_counts.letters;
         const auto low = static_cast<char32_t>(u_tolower(uc));
-        if (!inGroupScript(script, m_group))
+        if (!inGroupScript(script, m_group)) {
             return;
+        }
         // Half-width katakana belong to 1980s terminals, not subtitles; they are what Chinese
         // GBK bytes become when read as Shift_JIS ("谢谢。" as "ﾐｻﾐｻ｡｣").
-        if (m_group == LanguageGroup::japanese && c >= 0xFF61 && c <= 0xFF9F)
+        if (m_group == LanguageGroup::japanese && c >= 0xFF61 && c <= 0xFF9F) {
             return;
+        }
         ++m_counts.inScript;
         m_wordHasScriptLetter = true;
         m_counts.kana +=
@@ -417,41 +437,48 @@ private:
         if (usesAlphabets(m_group)) {
             const AlphabetMask mask = low < kAlphabetTableEnd ? alphabetTable()[low] : 0;
             const AlphabetMask hits = mask & m_alphabets;
-            for (std::size_t i = 0; i < kAlphabets.size(); ++i)
+            for (std::size_t i = 0; i < kAlphabets.size(); ++i) {
                 m_counts.alphabetHits[i] += (hits >> i) & 1U;
-            if (m_group == LanguageGroup::cyrillic)
+            }
+            if (m_group == LanguageGroup::cyrillic) {
                 m_counts.frequency += cyrillicWeight(low);
+            }
         } else if (m_group == LanguageGroup::vietnamese) {
-            if (!isVietnameseLetter(low))
+            if (!isVietnameseLetter(low)) {
                 --m_counts.inScript;
+            }
             m_counts.vietnameseOnly += static_cast<std::size_t>(
                 (low >= 0x1EA0 && low <= 0x1EF9) || low == U'ơ' || low == U'ư' || low == U'đ');
         } else if (m_group == LanguageGroup::greek) {
             ++m_greekLetters;
             m_greekAccent = m_greekAccent || isTonos(low);
             m_greekLower = m_greekLower || lower;
-            if (m_lastWasFinalSigma)
+            if (m_lastWasFinalSigma) {
                 ++m_counts.sigmaErrors;
+            }
             m_lastWasFinalSigma = c == U'ς';
             m_lastWasSigma = c == U'σ';
         }
     }
 
     void endWord() {
-        if (m_caseBreak && m_wordHasNonAscii)
+        if (m_caseBreak && m_wordHasNonAscii) {
             ++m_counts.caseWords;
+        }
         // Latin letters glued to letters of another script: two stray bytes read as one
         // Chinese character between ASCII letters ("a蜡z").
-        if (m_wordHasAsciiLetter && m_wordHasScriptLetter && !isLatinGroup(m_group))
+        if (m_wordHasAsciiLetter && m_wordHasScriptLetter && !isLatinGroup(m_group)) {
             ++m_counts.intruders;
+        }
         m_wordHasAsciiLetter = false;
         m_wordHasScriptLetter = false;
         if (m_wordHasNonAscii) {
             ++m_counts.wordsBeyondAscii;
             m_counts.lettersInThoseWords += m_wordLetters;
         }
-        if (m_lastWasSigma)
+        if (m_lastWasSigma) {
             ++m_counts.sigmaErrors;
+        }
         if (m_greekLetters >= 4 && m_greekLower) {
             ++m_counts.longGreekWords;
             m_counts.accentedGreekWords += static_cast<std::size_t>(m_greekAccent);
@@ -510,8 +537,9 @@ Plausibility assessText(std::string_view text, LanguageGroup group) {
     std::size_t explained = c.inScript;
     if (usesAlphabets(group.kind())) {
         explained = 0;
-        for (const std::uint32_t hits : c.alphabetHits)
+        for (const std::uint32_t hits : c.alphabetHits) {
             explained = std::max<std::size_t>(explained, hits);
+        }
     }
     const std::size_t unexplained = c.letters - explained;
     const std::size_t oddities = c.intruders + c.caseWords + c.sigmaErrors;
@@ -524,8 +552,9 @@ Plausibility assessText(std::string_view text, LanguageGroup group) {
                     10.0 * static_cast<double>(c.badChars)) /
                    letters;
 
-    if (c.badChars > 0)
+    if (c.badChars > 0) {
         return result;
+    }
     if (c.letters == 0) {
         // Nothing beyond ASCII but punctuation and symbols: Western text with a "©" or "€" is
         // plausible; a reading in another group rests on its letters.
@@ -544,23 +573,28 @@ Plausibility assessText(std::string_view text, LanguageGroup group) {
         group == LanguageGroup::korean || group == LanguageGroup::japanese ||
         group == LanguageGroup::chineseS || group == LanguageGroup::chineseT;
     if (!shortWordsNormal && c.wordsBeyondAscii >= 5 &&
-        c.lettersInThoseWords < 3 * c.wordsBeyondAscii)
+        c.lettersInThoseWords < 3 * c.wordsBeyondAscii) {
         result.plausible = false;
+    }
     // Japanese sentences are half kana or more, Korean ones nearly all Hangul; Chinese GBK bytes
     // read as EUC-JP give kanji alone ("谢谢" as "仍仍").
-    if (group == LanguageGroup::japanese && c.kana * 5 < c.inScript)
+    if (group == LanguageGroup::japanese && c.kana * 5 < c.inScript) {
         result.plausible = false;
-    if (group == LanguageGroup::korean && c.hangul * 2 < c.inScript)
+    }
+    if (group == LanguageGroup::korean && c.hangul * 2 < c.inScript) {
         result.plausible = false;
+    }
     // Vietnamese marks its tones: a good share of its letters beyond ASCII exist in no other
     // language. Portuguese "Não … você" read as windows-1258 is "Năo … você", without one.
-    if (group == LanguageGroup::vietnamese && c.vietnameseOnly * 4 < c.letters)
+    if (group == LanguageGroup::vietnamese && c.vietnameseOnly * 4 < c.letters) {
         result.plausible = false;
+    }
     // Modern Greek puts an accent on nearly every word of more than one syllable; a Hebrew
     // letter table read as Greek gives runs of plain letters ("αβγ δεζη").
     if (group == LanguageGroup::greek && c.longGreekWords >= 3 &&
-        c.accentedGreekWords * 2 < c.longGreekWords)
+        c.accentedGreekWords * 2 < c.longGreekWords) {
         result.plausible = false;
+    }
     return result;
 }
 

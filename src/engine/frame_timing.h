@@ -107,9 +107,10 @@ private:
 inline std::int64_t FrameGrid::frameAt(double seconds) const {
     const double frames =
         seconds * static_cast<double>(m_ratio.numerator) / static_cast<double>(m_ratio.denominator);
-    if (!(std::fabs(frames) < detail::kLargestFrame))
+    if (!(std::fabs(frames) < detail::kLargestFrame)) {
         return frames < 0.0 ? -static_cast<std::int64_t>(detail::kLargestFrame)
                             : static_cast<std::int64_t>(detail::kLargestFrame);
+    }
     // Half away from zero, as llround, by a conversion that truncates: llround is a library
     // call, and this runs several times per cue.
     return frames >= 0.0 ? static_cast<std::int64_t>(frames + 0.5)
@@ -132,51 +133,60 @@ inline double FrameGrid::timeOf(std::int64_t frame) const {
 }
 
 inline std::int64_t Clock::framesOf(const Span& span) const {
-    if (span.frames)
+    if (span.frames) {
         return *span.frames;
+    }
     return static_cast<std::int64_t>(
         std::ceil(span.seconds * m_grid.rate().value() - detail::kFrameSlack));
 }
 
 inline bool Clock::shorter(double from, double to, const Span& span) const {
-    if (countsFrames(from, to, span))
+    if (countsFrames(from, to, span)) {
         return frameSpan(from, to) < framesOf(span);
-    if (m_mode == Mode::seconds)
+    }
+    if (m_mode == Mode::seconds) {
         return to - from < span.seconds;
+    }
     return to - from < span.seconds - detail::kHalfMillisecond;
 }
 
 inline bool Clock::longer(double from, double to, const Span& span) const {
-    if (countsFrames(from, to, span))
+    if (countsFrames(from, to, span)) {
         return frameSpan(from, to) > framesOf(span);
-    if (m_mode == Mode::seconds)
+    }
+    if (m_mode == Mode::seconds) {
         return to - from > span.seconds;
+    }
     return to - from > span.seconds + detail::kHalfMillisecond;
 }
 
 inline bool Clock::closer(double from, double to, const Span& span) const {
     // The program's own comparison, kept as it was written: `to` before `from` plus the span.
-    if (m_mode == Mode::seconds)
+    if (m_mode == Mode::seconds) {
         return to < from + span.seconds;
+    }
     return shorter(from, to, span);
 }
 
 inline bool Clock::roomFor(double from, double to, const Span& span) const {
     // The program's own test asked for strictly more than the span.
-    if (m_mode == Mode::seconds)
+    if (m_mode == Mode::seconds) {
         return from + span.seconds < to;
+    }
     return !shorter(from, to, span);
 }
 
 inline double Clock::after(double from, const Span& span) const {
-    if (m_mode == Mode::snapped && m_grid.covers(from))
+    if (m_mode == Mode::snapped && m_grid.covers(from)) {
         return m_grid.timeOf(m_grid.frameAt(from) + framesOf(span));
+    }
     return from + span.seconds;
 }
 
 inline double Clock::before(double to, const Span& span) const {
-    if (m_mode == Mode::snapped && m_grid.covers(to))
+    if (m_mode == Mode::snapped && m_grid.covers(to)) {
         return m_grid.timeOf(m_grid.frameAt(to) - framesOf(span));
+    }
     return to - span.seconds;
 }
 

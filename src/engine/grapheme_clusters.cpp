@@ -22,8 +22,9 @@ icu::BreakIterator* threadIterator() {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::BreakIterator> it(
             icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status))
+        if (U_FAILURE(status)) {
             it.reset();
+        }
         return it;
     }();
     thread_local const std::unique_ptr<icu::BreakIterator> mine(prototype ? prototype->clone()
@@ -35,8 +36,9 @@ icu::BreakIterator* threadIterator() {
 // is Extend, SpacingMark, ZWJ, Prepend, Hangul or a regional indicator.
 template <typename Visit> void asciiBoundaries(std::string_view text, Visit visit) {
     for (std::size_t i = 1; i < text.size(); ++i) {
-        if (!(text[i - 1] == '\r' && text[i] == '\n'))
+        if (!(text[i - 1] == '\r' && text[i] == '\n')) {
             visit(i);
+        }
     }
 }
 
@@ -44,8 +46,9 @@ template <typename Visit> void asciiBoundaries(std::string_view text, Visit visi
 template <typename Visit> void scalarStartBoundaries(std::string_view text, Visit visit) {
     for (std::size_t i = 1; i < text.size(); ++i) {
         if (!utf8::isContinuation(static_cast<unsigned char>(text[i])) &&
-            !(text[i - 1] == '\r' && text[i] == '\n'))
+            !(text[i - 1] == '\r' && text[i] == '\n')) {
             visit(i);
+        }
     }
 }
 
@@ -73,13 +76,15 @@ bool standsAlone(UChar32 c) {
     static const Table table = [] {
         Table bits{};
         for (UChar32 cp = 0; cp < 0x10000; ++cp) {
-            if (standsAloneByProperty(cp))
+            if (standsAloneByProperty(cp)) {
                 bits[static_cast<std::size_t>(cp) / 64] |= std::uint64_t{1} << (cp % 64);
+            }
         }
         return bits;
     }();
-    if (c < 0x10000)
+    if (c < 0x10000) {
         return (table[static_cast<std::size_t>(c) / 64] >> (c % 64)) & 1;
+    }
     return standsAloneByProperty(c);
 }
 
@@ -87,8 +92,9 @@ bool standsAlone(UChar32 c) {
 // scalar value; a bad byte counts as one.
 template <typename Visit> void scalarBoundaries(std::string_view text, Visit visit) {
     for (std::size_t i = 1; i < text.size(); ++i) {
-        if (!utf8::isContinuation(static_cast<unsigned char>(text[i])))
+        if (!utf8::isContinuation(static_cast<unsigned char>(text[i]))) {
             visit(i);
+        }
     }
 }
 
@@ -110,27 +116,30 @@ template <typename Visit> void icuBoundaries(std::string_view text, Visit visit)
     }
     it->first();
     for (std::int32_t pos = it->next(); pos != icu::BreakIterator::DONE; pos = it->next()) {
-        if (static_cast<std::size_t>(pos) < text.size())
+        if (static_cast<std::size_t>(pos) < text.size()) {
             visit(static_cast<std::size_t>(pos));
+        }
     }
     utext_close(&ut);
 }
 
 // Calls visit(offset) for every boundary strictly inside the text, in ascending order.
 template <typename Visit> void innerBoundaries(std::string_view text, Visit visit) {
-    if (isAscii(text))
+    if (isAscii(text)) {
         asciiBoundaries(text, visit);
-    else if (scalarsAreClusters(text))
+    } else if (scalarsAreClusters(text)) {
         scalarStartBoundaries(text, visit);
-    else
+    } else {
         icuBoundaries(text, visit);
+    }
 }
 
 } // namespace
 
 std::size_t count(std::string_view text) {
-    if (text.empty())
+    if (text.empty()) {
         return 0;
+    }
     std::size_t n = 1;
     innerBoundaries(text, [&n](std::size_t) { ++n; });
     return n;
@@ -138,8 +147,9 @@ std::size_t count(std::string_view text) {
 
 void boundaries(std::string_view text, std::vector<std::size_t>& out) {
     out.clear();
-    if (text.empty())
+    if (text.empty()) {
         return;
+    }
     out.push_back(0);
     innerBoundaries(text, [&out](std::size_t pos) { out.push_back(pos); });
     out.push_back(text.size());
@@ -148,8 +158,9 @@ void boundaries(std::string_view text, std::vector<std::size_t>& out) {
 bool isAscii(std::string_view text) {
     // No early exit: the loop vectorises, and subtitle lines are short.
     unsigned char seen = 0;
-    for (const char c : text)
+    for (const char c : text) {
         seen |= static_cast<unsigned char>(c);
+    }
     return seen < 0x80;
 }
 
@@ -161,8 +172,9 @@ std::optional<std::size_t> scalarCountIfClusters(std::string_view text) {
             continue;
         }
         const utf8::Decoded step = utf8::decode(text, i);
-        if (!step.valid || !standsAlone(static_cast<UChar32>(step.scalar)))
+        if (!step.valid || !standsAlone(static_cast<UChar32>(step.scalar))) {
             return std::nullopt; // bad bytes are left to the iterator, which reads U+FFFD
+        }
         i += step.length;
     }
     return scalars;

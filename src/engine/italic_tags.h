@@ -14,10 +14,12 @@ inline constexpr std::string_view kClose = "</i>";
 /// meets exactly the matches of the expression "</?i>".
 inline std::size_t tagAt(std::string_view text, std::size_t pos) {
     const std::string_view rest = text.substr(pos);
-    if (rest.starts_with(kOpen))
+    if (rest.starts_with(kOpen)) {
         return kOpen.size();
-    if (rest.starts_with(kClose))
+    }
+    if (rest.starts_with(kClose)) {
         return kClose.size();
+    }
     return 0;
 }
 
@@ -25,8 +27,9 @@ inline std::size_t tagAt(std::string_view text, std::size_t pos) {
 inline std::size_t tagBytes(std::string_view text) {
     std::size_t total = 0;
     for (std::size_t pos = text.find('<'); pos != std::string_view::npos;
-         pos = text.find('<', pos + 1))
+         pos = text.find('<', pos + 1)) {
         total += tagAt(text, pos);
+    }
     return total;
 }
 

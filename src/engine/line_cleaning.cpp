@@ -42,8 +42,9 @@ constexpr std::string_view kSectionSign = "\u00A7";
 // overlaps; the replacement text is never searched again.
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     std::size_t pos = s.find(from);
-    if (pos == npos)
+    if (pos == npos) {
         return;
+    }
     if (to.size() <= from.size()) {
         // Shrinking: compact in place, the write position never passes the read position.
         std::size_t write = pos;
@@ -82,8 +83,9 @@ void removeBraceBlocks(std::string& s) {
     while (read < s.size()) {
         if (s[read] == '{') {
             const std::size_t end = s.find('}', read + 1);
-            if (end == npos)
+            if (end == npos) {
                 break;
+            }
             read = end + 1;
             continue;
         }
@@ -123,8 +125,9 @@ void protectItalics(std::string& s) {
         pos += length;
         read = pos;
     }
-    if (read == 0 && out.empty())
+    if (read == 0 && out.empty()) {
         return;
+    }
     out.append(s, read);
     s.swap(out);
 }
@@ -145,8 +148,9 @@ void stripTags(std::string& s) {
                 read + 1 < s.size() && s[read + 1] == '/' ? read + 2 : read + 1;
             if (letter < s.size() && isAsciiLetter(s[letter])) {
                 const std::size_t end = s.find('>', letter + 1);
-                if (end == npos)
+                if (end == npos) {
                     break; // no later "<" has a ">" after it either
+                }
                 read = end + 1;
                 continue;
             }
@@ -169,18 +173,22 @@ void dropControlsAndCollapseSpaces(std::string& s) {
     std::size_t first = 0;
     for (char previous = 0; first < s.size(); previous = s[first++]) {
         const char c = s[first];
-        if (static_cast<unsigned char>(c) < 0x20 || (c == ' ' && previous == ' '))
+        if (static_cast<unsigned char>(c) < 0x20 || (c == ' ' && previous == ' ')) {
             break;
+        }
     }
-    if (first == s.size())
+    if (first == s.size()) {
         return;
+    }
     std::size_t write = first;
     for (std::size_t read = first; read < s.size(); ++read) {
         const char c = s[read];
-        if (static_cast<unsigned char>(c) < 0x20)
+        if (static_cast<unsigned char>(c) < 0x20) {
             continue;
-        if (c == ' ' && write > 0 && s[write - 1] == ' ')
+        }
+        if (c == ' ' && write > 0 && s[write - 1] == ' ') {
             continue;
+        }
         s[write++] = c;
     }
     s.resize(write);
@@ -199,15 +207,17 @@ void trimInPlace(std::string& s) {
 bool isClean(std::string_view line) {
     static constexpr auto kSpecial = [] {
         std::array<bool, 256> special{};
-        for (std::size_t b = 0; b < 0x20; ++b)
+        for (std::size_t b = 0; b < 0x20; ++b) {
             special[b] = true;
+        }
         special['&'] = special['{'] = special['<'] = special['\\'] = special[0xC2] = true;
         return special;
     }();
     char previous = 0;
     for (const char c : line) {
-        if (kSpecial[static_cast<unsigned char>(c)] || (c == ' ' && previous == ' '))
+        if (kSpecial[static_cast<unsigned char>(c)] || (c == ' ' && previous == ' ')) {
             return false;
+        }
         previous = c;
     }
     return trimWhitespace(line).size() == line.size();
@@ -220,11 +230,13 @@ bool isClean(std::string_view line) {
 void cleanPieces(std::string& line, std::vector<std::string>& pieces) {
     pieces.clear();
     if (line.find('&') != npos) {
-        for (const Entity& entity : kEntities)
+        for (const Entity& entity : kEntities) {
             replaceAll(line, entity.text, entity.replacement);
+        }
     }
-    if (line.find('{') != npos)
+    if (line.find('{') != npos) {
         removeBraceBlocks(line);
+    }
     if (line.find('<') != npos) {
         protectItalics(line);
         stripTags(line);
@@ -245,8 +257,9 @@ void cleanPieces(std::string& line, std::vector<std::string>& pieces) {
                 dropControlsAndCollapseSpaces(piece);
                 trimInPlace(piece);
                 pieces.push_back(std::move(piece));
-                if (escape == npos)
+                if (escape == npos) {
                     break;
+                }
                 start = escape + kBreakEscape.size();
             }
             return;
@@ -259,19 +272,23 @@ void cleanPieces(std::string& line, std::vector<std::string>& pieces) {
 } // namespace
 
 void cleanInPlace(std::string& line) {
-    if (isClean(line))
+    if (isClean(line)) {
         return;
+    }
     std::vector<std::string> pieces;
     cleanPieces(line, pieces);
-    if (pieces.empty())
+    if (pieces.empty()) {
         return;
+    }
     // A line cannot hold a break: the pieces are joined by a space.
     line.clear();
     for (const std::string& piece : pieces) {
-        if (piece.empty())
+        if (piece.empty()) {
             continue;
-        if (!line.empty())
+        }
+        if (!line.empty()) {
             line.push_back(' ');
+        }
         line.append(piece);
     }
 }
@@ -301,18 +318,21 @@ void balanceTagsInto(std::string_view line, std::string& out) {
     auto countOf = [line](std::string_view tag) {
         std::size_t n = 0;
         for (std::size_t pos = line.find(tag); pos != std::string_view::npos;
-             pos = line.find(tag, pos + tag.size()))
+             pos = line.find(tag, pos + tag.size())) {
             ++n;
+        }
         return n;
     };
     const std::size_t opening = countOf(italic::kOpen);
     const std::size_t closing = countOf(italic::kClose);
     out.clear();
-    if (opening < closing)
+    if (opening < closing) {
         out.append(italic::kOpen);
+    }
     out.append(line);
-    if (closing < opening)
+    if (closing < opening) {
         out.append(italic::kClose);
+    }
 }
 
 } // namespace cleaning

@@ -48,8 +48,9 @@ const std::array<FrameRate, 9>& FrameRate::allCases() {
 
 std::optional<FrameRate> FrameRate::fromRawValue(std::string_view raw) {
     for (FrameRate rate : allCases()) {
-        if (rate.rawValue() == raw)
+        if (rate.rawValue() == raw) {
             return rate;
+        }
     }
     return std::nullopt;
 }
@@ -77,8 +78,9 @@ const std::array<DCIFormat, 4>& DCIFormat::allCases() {
 
 std::optional<DCIFormat> DCIFormat::fromRawValue(std::string_view raw) {
     for (DCIFormat format : allCases()) {
-        if (format.rawValue() == raw)
+        if (format.rawValue() == raw) {
             return format;
+        }
     }
     return std::nullopt;
 }

@@ -16,13 +16,16 @@ std::string formatLimit(double value) {
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3).ptr;
     std::string text(digits, end);
     if (text.find('.') != std::string::npos) {
-        while (text.back() == '0')
+        while (text.back() == '0') {
             text.pop_back();
-        if (text.back() == '.')
+        }
+        if (text.back() == '.') {
             text.pop_back();
+        }
     }
-    if (text == "-0")
+    if (text == "-0") {
         text = "0";
+    }
     return text;
 }
 
@@ -93,8 +96,9 @@ double TimeLimit::secondsAt(FrameRate rate) const {
 }
 
 std::string TimeLimit::text() const {
-    if (unit == Unit::seconds)
+    if (unit == Unit::seconds) {
         return formatLimit(amount) + " s";
+    }
     return formatLimit(amount) + (amount == 1.0 ? " frame" : " frames");
 }
 
@@ -118,51 +122,61 @@ const std::vector<QCProfile>& QCProfile::builtIns() {
 std::optional<QCProfile> QCProfile::builtIn(std::string_view idOrName) {
     for (const QCProfile& profile : builtIns()) {
         if (equalsIgnoringAsciiCase(profile.id, idOrName) ||
-            equalsIgnoringAsciiCase(profile.name, idOrName))
+            equalsIgnoringAsciiCase(profile.name, idOrName)) {
             return profile;
+        }
     }
     return std::nullopt;
 }
 
 FrameRate QCProfile::evaluationRate(std::optional<FrameRate> target) const {
-    if (target)
+    if (target) {
         return *target;
+    }
     return defaultRate.value_or(FrameRate::fps25);
 }
 
 std::string QCProfile::limitsText() const {
     std::string text = name + "\n";
-    if (!source.empty())
+    if (!source.empty()) {
         text += "Follows: " + source + "\n";
+    }
     text += "Characters per line: ";
     text += charactersPerLine ? formatLimit(*charactersPerLine) : "from the DCI format";
-    if (cplWarning)
+    if (cplWarning) {
         text += "; warning above " + formatLimit(*cplWarning);
-    if (cplError)
+    }
+    if (cplError) {
         text += "; error above " + formatLimit(*cplError);
+    }
     text += "\nLines: ";
-    if (!maxLines)
+    if (!maxLines) {
         text += "not checked (reflow aims at 2)";
-    else if (*maxLines == 2)
+    } else if (*maxLines == 2) {
         text += "at most 2";
-    else
+    } else {
         text += "at most " + formatLimit(*maxLines) + " (reflow aims at 2)";
+    }
     text += "\nReading speed: ";
     if (maxReadingSpeed) {
         text += "at most " + formatLimit(*maxReadingSpeed) + " CPS";
-        if (!readingSpeedGuide.empty())
+        if (!readingSpeedGuide.empty()) {
             text += " (" + readingSpeedGuide + ")";
+        }
     } else {
         text += "not checked";
     }
     text += "\nDuration: at least " + minDuration.text();
-    if (maxDuration)
+    if (maxDuration) {
         text += ", at most " + maxDuration->text();
+    }
     text += "\nGap: at least " + minGap.text();
-    if (earliestStart)
+    if (earliestStart) {
         text += "\nFirst cue: not before " + earliestStart->text();
-    if (rejectEmptyCues)
+    }
+    if (rejectEmptyCues) {
         text += "\nEmpty cues: not allowed";
+    }
     text += snapToFrames ? "\nTimes: snapped to frames" : "\nTimes: as written";
     text += "\nFrames counted at: the target rate, else ";
     text += defaultRate.value_or(FrameRate::fps25).rawValue();

@@ -61,37 +61,43 @@ std::size_t keyOffset(std::string_view text, const std::vector<std::string>& pat
             if (c == '{' || c == '[') {
                 ++depth;
             } else if (c == '}' || c == ']') {
-                if (--depth < 0)
+                if (--depth < 0) {
                     break; // left the object the key belongs to
+                }
             } else if (c == '"') {
                 // A whole string token: the key when it is ours, at the right depth, before ':'.
                 std::size_t end = i + 1;
-                while (end < text.size() && text[end] != '"')
+                while (end < text.size() && text[end] != '"') {
                     end += text[end] == '\\' ? 2 : 1;
+                }
                 std::size_t next = end + 1;
                 while (next < text.size() && (text[next] == ' ' || text[next] == '\t' ||
-                                              text[next] == '\r' || text[next] == '\n'))
+                                              text[next] == '\r' || text[next] == '\n')) {
                     ++next;
+                }
                 if (depth == 1 && next < text.size() && text[next] == ':' &&
                     text.substr(i, end + 1 - i) == quoted) {
                     from = next + 1;
                     found = true;
-                    if (level + 1 == path.size())
+                    if (level + 1 == path.size()) {
                         return i;
+                    }
                 }
                 i = end;
             }
         }
-        if (!found)
+        if (!found) {
             return 0;
+        }
     }
     return 0;
 }
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
+    for (std::size_t j = 0; j <= b.size(); ++j) {
         row[j] = j;
+    }
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t diagonal = row[0];
         row[0] = i;
@@ -117,16 +123,18 @@ std::string unknownFieldMessage(const std::string& key) {
             bestDistance = distance;
         }
     }
-    if (!best.empty())
+    if (!best.empty()) {
         message += " (did you mean \"" + std::string(best) + "\"?)";
+    }
     return message;
 }
 
 std::string rateList() {
     std::string list;
     for (const FrameRate rate : FrameRate::allCases()) {
-        if (!list.empty())
+        if (!list.empty()) {
             list += ", ";
+        }
         list.push_back('"');
         list.append(rate.rawValue());
         list.push_back('"');
@@ -141,8 +149,9 @@ public:
 
     std::optional<FieldError> read(const Json& object) {
         for (const auto& [key, value] : object.items()) {
-            if (std::optional<FieldError> error = field(key, value))
+            if (std::optional<FieldError> error = field(key, value)) {
                 return error;
+            }
         }
         return std::nullopt;
     }
@@ -153,11 +162,13 @@ private:
     }
 
     static std::optional<int> count(const Json& value, int least, int most) {
-        if (!value.is_number_integer())
+        if (!value.is_number_integer()) {
             return std::nullopt;
+        }
         const auto n = value.get<std::int64_t>();
-        if (n < least || n > most)
+        if (n < least || n > most) {
             return std::nullopt;
+        }
         return static_cast<int>(n);
     }
 
@@ -165,23 +176,26 @@ private:
     static std::optional<FieldError> duration(const std::string& key, const Json& value,
                                               TimeLimit& out) {
         const std::string shape = "must be {\"frames\": N} or {\"seconds\": S}";
-        if (!value.is_object() || value.size() != 1)
+        if (!value.is_object() || value.size() != 1) {
             return error(key, shape);
+        }
         const auto& [unit, amount] = *value.items().begin();
         if (unit == "frames") {
             if (!amount.is_number_integer() || amount.get<std::int64_t>() < 0 ||
-                amount.get<std::int64_t>() > 100000)
+                amount.get<std::int64_t>() > 100000) {
                 return FieldError{{key, unit},
                                   "\"frames\" of \"" + key +
                                       "\" must be a whole number from 0 to 100000"};
+            }
             out = TimeLimit::frames(amount.get<std::int64_t>());
             return std::nullopt;
         }
         if (unit == "seconds") {
             if (!amount.is_number() || !(amount.get<double>() >= 0.0) ||
-                amount.get<double>() > 3600.0)
+                amount.get<double>() > 3600.0) {
                 return FieldError{{key, unit},
                                   "\"seconds\" of \"" + key + "\" must be a number from 0 to 3600"};
+            }
             out = TimeLimit::seconds(amount.get<double>());
             return std::nullopt;
         }
@@ -197,9 +211,10 @@ private:
             return std::nullopt;
         }
         const std::optional<int> n = count(value, 1, most);
-        if (!n)
+        if (!n) {
             return error(key,
                          "must be a whole number from 1 to " + std::to_string(most) + ", or null");
+        }
         out = n;
         return std::nullopt;
     }
@@ -211,79 +226,98 @@ private:
             return std::nullopt;
         }
         TimeLimit limit;
-        if (std::optional<FieldError> problem = duration(key, value, limit))
+        if (std::optional<FieldError> problem = duration(key, value, limit)) {
             return problem;
+        }
         out = limit;
         return std::nullopt;
     }
 
     std::optional<FieldError> flag(const std::string& key, const Json& value, bool& out) {
-        if (!value.is_boolean())
+        if (!value.is_boolean()) {
             return error(key, "must be true or false");
+        }
         out = value.get<bool>();
         return std::nullopt;
     }
 
     std::optional<FieldError> text(const std::string& key, const Json& value, std::string& out) {
-        if (!value.is_string() || trimWhitespace(value.get<std::string>()).empty())
+        if (!value.is_string() || trimWhitespace(value.get<std::string>()).empty()) {
             return error(key, "must be a text that is not empty");
+        }
         out = value.get<std::string>();
         return std::nullopt;
     }
 
     std::optional<FieldError> field(const std::string& key, const Json& value) {
         QCProfile& p = m_profile;
-        if (key == "name")
+        if (key == "name") {
             return text(key, value, p.name);
-        if (key == "source")
+        }
+        if (key == "source") {
             return text(key, value, p.source);
-        if (key == "basedOn")
+        }
+        if (key == "basedOn") {
             return std::nullopt; // applied before the other fields
+        }
         if (key == "charactersPerLine") {
             if (value.is_string() && equalsIgnoringAsciiCase(value.get<std::string>(), "dci")) {
                 p.charactersPerLine.reset();
                 return std::nullopt;
             }
             const std::optional<int> n = count(value, 1, 1000);
-            if (!n)
+            if (!n) {
                 return error(key, "must be a whole number from 1 to 1000, or \"dci\"");
+            }
             p.charactersPerLine = n;
             return std::nullopt;
         }
-        if (key == "cplWarning")
+        if (key == "cplWarning") {
             return optionalCount(key, value, p.cplWarning, 1000);
-        if (key == "cplError")
+        }
+        if (key == "cplError") {
             return optionalCount(key, value, p.cplError, 1000);
-        if (key == "maxLines")
+        }
+        if (key == "maxLines") {
             return optionalCount(key, value, p.maxLines, 99);
+        }
         if (key == "maxReadingSpeed") {
             if (value.is_null()) {
                 p.maxReadingSpeed.reset();
                 return std::nullopt;
             }
-            if (!value.is_number() || !(value.get<double>() > 0.0) || value.get<double>() > 1000.0)
+            if (!value.is_number() || !(value.get<double>() > 0.0) ||
+                value.get<double>() > 1000.0) {
                 return error(key, "must be a number above 0 and at most 1000, or null");
+            }
             p.maxReadingSpeed = value.get<double>();
             return std::nullopt;
         }
-        if (key == "minDuration")
+        if (key == "minDuration") {
             return duration(key, value, p.minDuration);
-        if (key == "maxDuration")
+        }
+        if (key == "maxDuration") {
             return optionalDuration(key, value, p.maxDuration);
-        if (key == "minGap")
+        }
+        if (key == "minGap") {
             return duration(key, value, p.minGap);
-        if (key == "firstCueNotBefore")
+        }
+        if (key == "firstCueNotBefore") {
             return optionalDuration(key, value, p.earliestStart);
-        if (key == "rejectEmptyCues")
+        }
+        if (key == "rejectEmptyCues") {
             return flag(key, value, p.rejectEmptyCues);
-        if (key == "snapToFrames")
+        }
+        if (key == "snapToFrames") {
             return flag(key, value, p.snapToFrames);
+        }
         if (key == "frameRate") {
             const std::optional<FrameRate> rate =
                 value.is_string() ? FrameRate::fromRawValue(value.get<std::string>())
                                   : std::nullopt;
-            if (!rate)
+            if (!rate) {
                 return error(key, "must be one of " + rateList());
+            }
             p.defaultRate = rate;
             return std::nullopt;
         }
@@ -306,11 +340,13 @@ ProfileReadResult failure(std::string message) {
 std::optional<fs::path> QCProfileFile::userFolder() {
     // The XDG base directories: a relative or empty value is to be ignored.
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && fs::path(config).is_absolute())
+    if (config != nullptr && fs::path(config).is_absolute()) {
         return fs::path(config) / "subrook" / "profiles";
+    }
     const char* home = std::getenv("HOME");
-    if (home != nullptr && fs::path(home).is_absolute())
+    if (home != nullptr && fs::path(home).is_absolute()) {
         return fs::path(home) / ".config" / "subrook" / "profiles";
+    }
     return std::nullopt;
 }
 
@@ -324,22 +360,25 @@ ProfileReadResult QCProfileFile::parse(std::string_view json, const fs::path& fi
         // literal": its own line number and the part after the dash are what a user needs.
         std::string what = e.what();
         const std::size_t dash = what.find(" - ");
-        if (dash != std::string::npos)
+        if (dash != std::string::npos) {
             what = what.substr(dash + 3);
+        }
         const std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
         return failure(located(file, lineAt(json, offset), "not valid JSON: " + what));
     }
-    if (!document.is_object())
+    if (!document.is_object()) {
         return failure(located(file, 1, "a profile is a JSON object: { \"name\": … }"));
+    }
 
     QCProfile profile = QCProfile::standard();
     if (const auto based = document.find("basedOn"); based != document.end()) {
         const std::optional<QCProfile> base =
             based->is_string() ? QCProfile::builtIn(based->get<std::string>()) : std::nullopt;
-        if (!base)
+        if (!base) {
             return failure(located(file, lineAt(json, keyOffset(json, {"basedOn"})),
                                    "field \"basedOn\" must be \"standard\", \"dcp\" or "
                                    "\"streaming\""));
+        }
         profile = *base;
     }
     profile.id = file.stem().string();
@@ -351,29 +390,35 @@ ProfileReadResult QCProfileFile::parse(std::string_view json, const fs::path& fi
     profile.checksTiming = true;
     profile.compareInFrames = true;
 
-    if (std::optional<FieldError> problem = FieldReader(profile).read(document))
+    if (std::optional<FieldError> problem = FieldReader(profile).read(document)) {
         return failure(
             located(file, lineAt(json, keyOffset(json, problem->path)), problem->message));
-    if (profile.cplWarning && profile.cplError && *profile.cplError < *profile.cplWarning)
+    }
+    if (profile.cplWarning && profile.cplError && *profile.cplError < *profile.cplWarning) {
         return failure(located(file, lineAt(json, keyOffset(json, {"cplError"})),
                                "field \"cplError\" must not be below \"cplWarning\""));
+    }
     return {std::move(profile), {}};
 }
 
 ProfileReadResult QCProfileFile::read(const fs::path& file) {
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
-    if (ec || !fs::exists(status))
+    if (ec || !fs::exists(status)) {
         return failure(file.string() + ": no such file");
-    if (!fs::is_regular_file(status))
+    }
+    if (!fs::is_regular_file(status)) {
         return failure(file.string() + ": not a file");
+    }
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > kLargestFile)
+    if (ec || size > kLargestFile) {
         return failure(file.string() + ": too large for a profile");
+    }
     std::ifstream in(file, std::ios::binary);
     std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
         return failure(file.string() + ": cannot be read");
+    }
     return parse(text, file);
 }
 
@@ -382,16 +427,18 @@ QCProfileFile::Folder QCProfileFile::readFolder(const fs::path& folder) {
     std::error_code ec;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (equalsIgnoringAsciiCase(it->path().extension().string(), ".json"))
+        if (equalsIgnoringAsciiCase(it->path().extension().string(), ".json")) {
             files.push_back(it->path());
+        }
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         ProfileReadResult read = QCProfileFile::read(file);
-        if (read.profile)
+        if (read.profile) {
             result.profiles.push_back(std::move(*read.profile));
-        else
+        } else {
             result.errors.push_back(std::move(read.error));
+        }
     }
     return result;
 }
@@ -399,17 +446,20 @@ QCProfileFile::Folder QCProfileFile::readFolder(const fs::path& folder) {
 ProfileReadResult QCProfileFile::resolve(std::string_view nameOrFile,
                                          const std::optional<fs::path>& folder) {
     const fs::path asPath(nameOrFile);
-    if (equalsIgnoringAsciiCase(asPath.extension().string(), ".json"))
+    if (equalsIgnoringAsciiCase(asPath.extension().string(), ".json")) {
         return read(asPath);
-    if (std::optional<QCProfile> builtIn = QCProfile::builtIn(nameOrFile))
+    }
+    if (std::optional<QCProfile> builtIn = QCProfile::builtIn(nameOrFile)) {
         return {std::move(builtIn), {}};
+    }
     if (folder) {
         std::error_code ec;
         for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
             const fs::path& file = it->path();
             if (equalsIgnoringAsciiCase(file.extension().string(), ".json") &&
-                equalsIgnoringAsciiCase(file.stem().string(), nameOrFile))
+                equalsIgnoringAsciiCase(file.stem().string(), nameOrFile)) {
                 return read(file);
+            }
         }
     }
     return failure("unknown profile \"" + std::string(nameOrFile) +

@@ -53,26 +53,30 @@ void check(const std::vector<Subtitle>& cues, double limit, std::string_view gui
     std::string text;
     for (const Subtitle& cue : cues) {
         const double duration = cue.duration();
-        if (duration <= 0.0)
+        if (duration <= 0.0) {
             continue;
+        }
         std::string_view joined;
         if (cue.lines.size() == 1) {
             joined = cue.lines.front();
         } else {
             text.clear();
-            for (const std::string& line : cue.lines)
+            for (const std::string& line : cue.lines) {
                 text.append(line);
+            }
             joined = text;
         }
         const double speed = static_cast<double>(measure::visibleLength(joined)) / duration;
-        if (!(speed > limit))
+        if (!(speed > limit)) {
             continue;
+        }
         // 20.3 characters per second read "20 CPS — exceeds 20 CPS limit" when rounded, which
         // looks like no fault at all: near the limit the decimals are shown.
-        if (!wholeNumbersOnly && std::nearbyint(speed) <= limit)
+        if (!wholeNumbersOnly && std::nearbyint(speed) <= limit) {
             warnings.emplace_back(cue.id, formatLimit(speed) + suffix);
-        else
+        } else {
             warnings.emplace_back(cue.id, readingSpeedMessage(speed, suffix));
+        }
     }
 }
 

@@ -51,8 +51,9 @@ struct Best {
 bool prependBefore(std::string_view text, std::size_t end) {
     std::size_t lead = end - 1;
     while (lead > 0 && end - lead < 4 &&
-           utf8::isContinuation(static_cast<unsigned char>(text[lead])))
+           utf8::isContinuation(static_cast<unsigned char>(text[lead]))) {
         --lead;
+    }
     const utf8::Decoded scalar = utf8::decode(text, lead);
     return scalar.valid && lead + scalar.length == end && graphemes::isPrepend(scalar.scalar);
 }
@@ -79,8 +80,9 @@ std::size_t fittingPrefix(std::string_view text, Length limit) {
         std::size_t keep = 0;
         for (std::size_t pos = 0; pos < text.size();) {
             std::size_t length = 1;
-            while (pos + length < text.size() && !isLeadByte(text[pos + length]))
+            while (pos + length < text.size() && !isLeadByte(text[pos + length])) {
                 ++length;
+            }
             if (pos >= tagEnd && text[pos] == '<') {
                 if (const std::size_t tag = italic::tagAt(text, pos)) {
                     tagEnd = pos + tag;
@@ -88,8 +90,9 @@ std::size_t fittingPrefix(std::string_view text, Length limit) {
                 }
             }
             const Length next = pos + length == tagEnd ? visibleBeforeTag : visible + 1;
-            if (next > limit)
+            if (next > limit) {
                 break;
+            }
             visible = next;
             pos += length;
             keep = pos;
@@ -120,8 +123,9 @@ std::size_t fittingPrefix(std::string_view text, Length limit) {
     std::size_t nextBound = 1;  // strippedBounds[0] is 0
     Length innerBoundaries = 0; // boundaries of G inside (0, g) for the last g asked, g never falls
     auto strippedPrefixLength = [&](std::size_t g) -> Length {
-        if (g == 0)
+        if (g == 0) {
             return 0;
+        }
         while (nextBound < strippedBounds.size() && strippedBounds[nextBound] < g) {
             ++innerBoundaries;
             ++nextBound;
@@ -147,8 +151,9 @@ std::size_t fittingPrefix(std::string_view text, Length limit) {
         } else {
             visible = strippedPrefixLength(end - tagBytesBefore);
         }
-        if (visible > limit)
+        if (visible > limit) {
             break;
+        }
         keep = end;
     }
     return keep;
@@ -162,46 +167,55 @@ Outcome apply(std::vector<std::string>& lines, int maxCPL) {
     const Length limit = maxCPL;
     // A text never shows more characters than it has bytes: most cues fit on this count alone.
     std::size_t bytes = lines.empty() ? 0 : lines.size() - 1;
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         bytes += line.size();
-    if (static_cast<Length>(bytes) <= limit)
+    }
+    if (static_cast<Length>(bytes) <= limit) {
         return Outcome::unchanged;
+    }
     thread_local std::string text;
     text.clear();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             text.push_back(' ');
+        }
         text.append(lines[i]);
     }
     // When every scalar value is a cluster and there is no CR, the visible length of any part of
     // the text is its scalar count less the bytes of its tags: the common case, measured fast.
     std::optional<std::size_t> scalars;
-    if (text.find('\r') == std::string::npos)
+    if (text.find('\r') == std::string::npos) {
         scalars = graphemes::isAscii(text) ? std::optional<std::size_t>(text.size())
                                            : graphemes::scalarCountIfClusters(text);
+    }
     const Length total = static_cast<Length>(scalars ? *scalars - italic::tagBytes(text)
                                                      : measure::visibleLength(text));
-    if (total <= limit)
+    if (total <= limit) {
         return Outcome::unchanged;
+    }
 
     // Words are cut at every space, runs of spaces giving empty words; the top line of split i
     // is the text before the i-th space and the bottom line the text after it, exactly the words
     // rejoined with single spaces. So lines are measured in place, never built.
     thread_local std::vector<std::size_t> spaces;
     spaces.clear();
-    for (std::size_t pos = text.find(' '); pos != std::string::npos; pos = text.find(' ', pos + 1))
+    for (std::size_t pos = text.find(' '); pos != std::string::npos;
+         pos = text.find(' ', pos + 1)) {
         spaces.push_back(pos);
+    }
     const std::size_t words = spaces.size() + 1;
 
     Best preferred;
     Best any;
     auto consider = [&](std::size_t split, std::size_t spaceAt, Length top, Length bottom) {
-        if (top > limit || bottom > limit)
+        if (top > limit || bottom > limit) {
             return;
+        }
         const Length diff = bottom - top;
         any.offer(spaceAt, diff);
-        if (diff >= 0 && words - split >= 2)
+        if (diff >= 0 && words - split >= 2) {
             preferred.offer(spaceAt, diff);
+        }
     };
 
     if (words > 1 && scalars) {
@@ -215,13 +229,15 @@ Outcome apply(std::vector<std::string>& lines, int maxCPL) {
         Length scalarsBefore = 0;
         for (std::size_t i = 0; i < spaces.size(); ++i) {
             const std::size_t spaceAt = spaces[i];
-            for (; nextTag < spaceAt; nextTag = text.find('<', nextTag + 1))
+            for (; nextTag < spaceAt; nextTag = text.find('<', nextTag + 1)) {
                 tagBytes += italic::tagAt(text, nextTag);
+            }
             if (ascii) {
                 scalarsBefore = static_cast<Length>(spaceAt);
             } else {
-                for (; scanned < spaceAt; ++scanned)
+                for (; scanned < spaceAt; ++scanned) {
                     scalarsBefore += isLeadByte(text[scanned]) ? 1 : 0;
+                }
             }
             const Length top = scalarsBefore - static_cast<Length>(tagBytes);
             consider(i + 1, spaceAt, top, total - top - 1);

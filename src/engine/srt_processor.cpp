@@ -21,16 +21,18 @@ std::string truncatedMessage(int maxCPL) {
 }
 
 void cleanSyntax(std::vector<Subtitle>& cues) {
-    for (Subtitle& cue : cues)
+    for (Subtitle& cue : cues) {
         cleaning::cleanLines(cue.lines);
+    }
     // A cue left without text is dropped silently.
     std::erase_if(cues, [](const Subtitle& cue) { return cue.lines.empty(); });
 }
 
 void reflowAll(std::vector<Subtitle>& cues, int maxCPL, std::vector<QCWarning>& warnings) {
     for (Subtitle& cue : cues) {
-        if (reflow::apply(cue.lines, maxCPL) == reflow::Outcome::truncated)
+        if (reflow::apply(cue.lines, maxCPL) == reflow::Outcome::truncated) {
             warnings.emplace_back(cue.id, truncatedMessage(maxCPL));
+        }
     }
 }
 
@@ -51,33 +53,42 @@ SRTProcessor::Result SRTProcessor::process(std::vector<Subtitle> raw,
     const timing::TimingRules rules =
         timing::TimingRules::of(profile, profile.evaluationRate(target));
 
-    if (options.fixSyntax)
+    if (options.fixSyntax) {
         cleanSyntax(cues);
+    }
     // Conversion before the offset: the offset is meant in the target's time, so converting it
     // too would move a 10 s shift to 10.4 s in a 25 to 24 fps conversion.
-    if (source && target && source->value() != target->value())
+    if (source && target && source->value() != target->value()) {
         timing::convertFrameRate(cues, *source, *target);
-    if (options.useOffset && options.timeOffset != 0.0)
+    }
+    if (options.useOffset && options.timeOffset != 0.0) {
         timing::applyOffset(cues, options.timeOffset, warnings);
+    }
     // Snapped before the timing rules, so that no overlap or short gap appears when a mastering
     // tool puts the repaired times on its frames.
-    if (profile.snapToFrames)
+    if (profile.snapToFrames) {
         timing::snapToFrames(cues, rules.clock.grid());
-    if (options.fixSyntax)
+    }
+    if (options.fixSyntax) {
         timing::repair(cues, rules, warnings);
-    if (profile.checksTiming)
+    }
+    if (profile.checksTiming) {
         timing::check(cues, rules, warnings);
+    }
     // Standard's messages stay as they always were, whole numbers even at the limit.
-    if (profile.maxReadingSpeed)
+    if (profile.maxReadingSpeed) {
         reading::check(cues, *profile.maxReadingSpeed, profile.readingSpeedGuide,
                        !profile.compareInFrames, warnings);
+    }
     const std::optional<int> maxCPL =
         profile.charactersPerLine ? profile.charactersPerLine : options.dciFormat.maxCPL();
-    if (maxCPL)
+    if (maxCPL) {
         reflowAll(cues, *maxCPL, warnings);
+    }
     textcheck::check(cues, profile, warnings);
-    for (std::size_t i = 0; i < cues.size(); ++i)
+    for (std::size_t i = 0; i < cues.size(); ++i) {
         cues[i].id = static_cast<std::int64_t>(i) + 1;
+    }
 
     result.subtitles = std::move(cues);
     return result;

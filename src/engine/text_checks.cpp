@@ -28,8 +28,9 @@ bool showsText(std::string_view line) {
         }
         const std::size_t next = line.find('<', pos + 1);
         const std::size_t end = next == std::string_view::npos ? line.size() : next;
-        if (!trimWhitespaceAndNewlines(line.substr(pos, end - pos)).empty())
+        if (!trimWhitespaceAndNewlines(line.substr(pos, end - pos)).empty()) {
             return true;
+        }
         pos = end;
     }
     return false;
@@ -48,30 +49,35 @@ bool applies(const QCProfile& profile) {
 
 void check(const std::vector<Subtitle>& cues, const QCProfile& profile,
            std::vector<QCWarning>& warnings) {
-    if (!applies(profile))
+    if (!applies(profile)) {
         return;
+    }
     for (const Subtitle& cue : cues) {
         if (profile.rejectEmptyCues && !hasText(cue)) {
             warnings.emplace_back(cue.id, kEmptyCue);
             continue;
         }
-        if (profile.maxLines && cue.lines.size() > static_cast<std::size_t>(*profile.maxLines))
+        if (profile.maxLines && cue.lines.size() > static_cast<std::size_t>(*profile.maxLines)) {
             warnings.emplace_back(cue.id, exceeds(cue.lines.size(), *profile.maxLines, "lines"));
-        if (!profile.cplWarning && !profile.cplError)
+        }
+        if (!profile.cplWarning && !profile.cplError) {
             continue;
+        }
         // A line never shows more characters than it has bytes: most are not measured at all.
         const std::size_t least = static_cast<std::size_t>(
             std::min(profile.cplWarning.value_or(INT32_MAX), profile.cplError.value_or(INT32_MAX)));
         std::size_t longest = 0;
         for (const std::string& line : cue.lines) {
-            if (line.size() > least)
+            if (line.size() > least) {
                 longest = std::max(longest, measure::visibleLength(line));
+            }
         }
-        if (profile.cplError && longest > static_cast<std::size_t>(*profile.cplError))
+        if (profile.cplError && longest > static_cast<std::size_t>(*profile.cplError)) {
             warnings.emplace_back(cue.id,
                                   "CRITICAL: " + exceeds(longest, *profile.cplError, "CPL"));
-        else if (profile.cplWarning && longest > static_cast<std::size_t>(*profile.cplWarning))
+        } else if (profile.cplWarning && longest > static_cast<std::size_t>(*profile.cplWarning)) {
             warnings.emplace_back(cue.id, exceeds(longest, *profile.cplWarning, "CPL"));
+        }
     }
 }
 

@@ -31,8 +31,9 @@ void applyOffset(std::vector<Subtitle>& cues, double offset, std::vector<QCWarni
     for (Subtitle& cue : cues) {
         const double start = cue.startTime + offset;
         const double end = cue.endTime + offset;
-        if (start < 0.0)
+        if (start < 0.0) {
             warnings.emplace_back(cue.id, kOffsetNegative);
+        }
         cue.startTime = std::max(0.0, start);
         cue.endTime = std::max(0.0, end);
     }

@@ -36,12 +36,14 @@ private:
 template <typename... Parts> std::string message(const Parts&... parts) {
     const std::string_view views[] = {std::string_view(parts)...};
     std::size_t size = 0;
-    for (const std::string_view part : views)
+    for (const std::string_view part : views) {
         size += part.size();
+    }
     std::string text;
     text.reserve(size);
-    for (const std::string_view part : views)
+    for (const std::string_view part : views) {
         text.append(part);
+    }
     return text;
 }
 
@@ -79,20 +81,23 @@ std::string gapTrimmedMessage(std::int64_t previous, const Span& gap) {
 
 TimingRules TimingRules::of(const QCProfile& profile, FrameRate rate) {
     Clock::Mode mode = Clock::Mode::seconds;
-    if (profile.snapToFrames)
+    if (profile.snapToFrames) {
         mode = Clock::Mode::snapped;
-    else if (profile.compareInFrames)
+    } else if (profile.compareInFrames) {
         mode = Clock::Mode::frames;
+    }
     TimingRules rules{Clock(FrameGrid(rate), mode),
                       Span::of(profile.minDuration, rate),
                       std::nullopt,
                       Span::of(profile.minGap, rate),
                       std::nullopt,
                       !profile.compareInFrames};
-    if (profile.maxDuration)
+    if (profile.maxDuration) {
         rules.maxDuration = Span::of(*profile.maxDuration, rate);
-    if (profile.earliestStart)
+    }
+    if (profile.earliestStart) {
         rules.earliestStart = Span::of(*profile.earliestStart, rate);
+    }
     return rules;
 }
 
@@ -134,8 +139,9 @@ void repair(std::vector<Subtitle>& cues, const TimingRules& rules,
                 // The later cue's end even when that shortens the earlier cue, but never one at or
                 // before the earlier cue's start: in a list out of time order the duplicate can lie
                 // wholly before it, and the merged cue would end before it begins.
-                if (cue.endTime > previous.startTime)
+                if (cue.endTime > previous.startTime) {
                     previous.endTime = cue.endTime;
+                }
                 warnings.emplace_back(cue.id, mergedMessage(previous.id));
                 continue;
             }
@@ -157,8 +163,9 @@ void repair(std::vector<Subtitle>& cues, const TimingRules& rules,
                 }
             }
         }
-        if (kept != read)
+        if (kept != read) {
             cues[kept] = std::move(cue);
+        }
         ++kept;
     }
     cues.resize(kept);
@@ -170,31 +177,36 @@ void check(const std::vector<Subtitle>& cues, const TimingRules& rules,
     for (std::size_t i = 0; i < cues.size(); ++i) {
         const Subtitle& cue = cues[i];
         if (i == 0 && rules.earliestStart &&
-            clock.shorter(0.0, cue.startTime, *rules.earliestStart))
+            clock.shorter(0.0, cue.startTime, *rules.earliestStart)) {
             warnings.emplace_back(cue.id, "First cue at " +
                                               TimeLimit::seconds(cue.startTime).text() +
                                               " \u2014 before " + rules.earliestStart->text);
-        if (clock.shorter(cue.startTime, cue.endTime, rules.minDuration))
+        }
+        if (clock.shorter(cue.startTime, cue.endTime, rules.minDuration)) {
             warnings.emplace_back(
                 cue.id, "Duration " +
                             clock.lengthText(cue.startTime, cue.endTime, rules.minDuration) +
                             " \u2014 under " + rules.minDuration.text);
-        else if (rules.maxDuration && clock.longer(cue.startTime, cue.endTime, *rules.maxDuration))
+        } else if (rules.maxDuration &&
+                   clock.longer(cue.startTime, cue.endTime, *rules.maxDuration)) {
             warnings.emplace_back(
                 cue.id, "Duration " +
                             clock.lengthText(cue.startTime, cue.endTime, *rules.maxDuration) +
                             " \u2014 over " + rules.maxDuration->text);
-        if (i == 0)
+        }
+        if (i == 0) {
             continue;
+        }
         const Subtitle& previous = cues[i - 1];
-        if (clock.shorter(previous.endTime, cue.startTime, Span{0.0, 0, ""}))
+        if (clock.shorter(previous.endTime, cue.startTime, Span{0.0, 0, ""})) {
             warnings.emplace_back(cue.id,
                                   message("CRITICAL: Overlap with ", CueNumber(previous.id)));
-        else if (clock.closer(previous.endTime, cue.startTime, rules.minGap))
+        } else if (clock.closer(previous.endTime, cue.startTime, rules.minGap)) {
             warnings.emplace_back(
                 cue.id, "Gap " + clock.lengthText(previous.endTime, cue.startTime, rules.minGap) +
                             " after " + std::string(CueNumber(previous.id)) + " \u2014 under " +
                             rules.minGap.text);
+        }
     }
 }
 

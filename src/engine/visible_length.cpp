@@ -12,10 +12,12 @@ std::size_t visibleLength(std::string_view line) {
     // Most lines need no segmentation: without carriage returns, and when every character is a
     // cluster of its own (always so in ASCII), the tags are simply not counted.
     if (line.find('\r') == std::string_view::npos) {
-        if (graphemes::isAscii(line))
+        if (graphemes::isAscii(line)) {
             return line.size() - italic::tagBytes(line);
-        if (const std::optional<std::size_t> scalars = graphemes::scalarCountIfClusters(line))
+        }
+        if (const std::optional<std::size_t> scalars = graphemes::scalarCountIfClusters(line)) {
             return *scalars - italic::tagBytes(line);
+        }
     }
     // Otherwise the tags go first: "e<i>\u0301" is one cluster once the tag is gone.
     thread_local std::string stripped;

@@ -33,12 +33,14 @@ void assignSpan(std::string& out, std::string_view text) {
         const std::size_t newline = text.find('\n', pos);
         const std::string_view line = text.substr(pos, newline - pos);
         if (!trimWhitespaceAndNewlines(line).empty()) {
-            if (!out.empty())
+            if (!out.empty()) {
                 out += '\n';
+            }
             out.append(line);
         }
-        if (newline == std::string_view::npos)
+        if (newline == std::string_view::npos) {
             return;
+        }
         pos = newline + 1;
     }
 }
@@ -49,14 +51,16 @@ void assignSpan(std::string& out, std::string_view text) {
 // their first letter.
 void TextStyle::readAttribute(const char* key, const char* value) {
     int flag = -1;
-    if (key[0] == 'i' && std::strcmp(key, "italic") == 0)
+    if (key[0] == 'i' && std::strcmp(key, "italic") == 0) {
         flag = 0;
-    else if (key[0] == 'b' && std::strcmp(key, "bold") == 0)
+    } else if (key[0] == 'b' && std::strcmp(key, "bold") == 0) {
         flag = 1;
-    else if (key[0] == 'u' && std::strcmp(key, "underline") == 0)
+    } else if (key[0] == 'u' && std::strcmp(key, "underline") == 0) {
         flag = 2;
-    if (flag >= 0)
+    }
+    if (flag >= 0) {
         flags[flag] = value[0] == '1' && value[1] == '\0' ? 1 : 0;
+    }
 }
 
 void CaptionText::clear() {
@@ -67,8 +71,9 @@ void CaptionText::clear() {
 }
 
 bool CaptionText::startText(bool onTop) {
-    if (m_spanCount >= 2)
+    if (m_spanCount >= 2) {
         return false;
+    }
     m_textOnTop = onTop;
     Span& span = m_spans[m_spanCount];
     span.text.clear();
@@ -79,8 +84,9 @@ bool CaptionText::startText(bool onTop) {
 
 CaptionText::Run& CaptionText::addRun() {
     Span& span = m_spans[m_spanCount];
-    if (span.runCount == span.runs.size())
+    if (span.runCount == span.runs.size()) {
         span.runs.emplace_back();
+    }
     Run& run = span.runs[span.runCount++];
     run.begin = span.text.size();
     run.ref.clear();
@@ -90,13 +96,15 @@ CaptionText::Run& CaptionText::addRun() {
 
 void CaptionText::startRun(bool textStyle, const char** atts) {
     Run& run = addRun();
-    if (!textStyle)
+    if (!textStyle) {
         return;
+    }
     for (; *atts; atts += 2) {
-        if (std::strcmp(atts[0], "ref") == 0)
+        if (std::strcmp(atts[0], "ref") == 0) {
             run.ref = atts[1];
-        else
+        } else {
             run.direct.readAttribute(atts[0], atts[1]);
+        }
     }
     m_styled = m_styled || run.direct.flags[0] >= 0 || run.direct.flags[1] >= 0 ||
                run.direct.flags[2] >= 0;
@@ -107,8 +115,9 @@ void CaptionText::startRun(bool textStyle, const char** atts) {
 // and line breaks is the document's layout, not text: "Did you " and "really" must not become
 // two indented lines. Anything else written beside the runs is text, a plain run of its own.
 void CaptionText::flushDirectText() {
-    if (m_direct.empty())
+    if (m_direct.empty()) {
         return;
+    }
     bool layout = m_direct.find('\n') != std::string::npos;
     // The layout is plain ASCII indentation; anything else takes the full test.
     for (const char c : m_direct) {
@@ -128,16 +137,19 @@ void CaptionText::endText() {
     flushDirectText();
     Span& span = m_spans[m_spanCount];
     span.trimmed = trimWhitespaceAndNewlines(span.text);
-    if (span.trimmed.empty())
+    if (span.trimmed.empty()) {
         return;
-    if (m_spanCount == 0)
+    }
+    if (m_spanCount == 0) {
         m_onTop = m_textOnTop;
+    }
     ++m_spanCount;
 }
 
 void CaptionText::defineStyle(const std::string& id, const TextStyle& style) {
-    if (m_styles.size() >= kMaxCaptionStyles)
+    if (m_styles.size() >= kMaxCaptionStyles) {
         return;
+    }
     m_styles.emplace_back(id, style);
     m_styled = m_styled || style.any();
 }
@@ -156,13 +168,15 @@ CaptionText::resolve(const Run& run,
         }
         if (!local && !documentStyles.empty()) {
             const auto found = documentStyles.find(run.ref);
-            if (found != documentStyles.end())
+            if (found != documentStyles.end()) {
                 style = found->second;
+            }
         }
     }
     for (int i = 0; i < 3; ++i) {
-        if (run.direct.flags[i] >= 0)
+        if (run.direct.flags[i] >= 0) {
             style.flags[i] = run.direct.flags[i];
+        }
     }
     return style;
 }
@@ -170,12 +184,14 @@ CaptionText::resolve(const Run& run,
 std::vector<std::string>
 CaptionText::lines(const std::unordered_map<std::string, TextStyle>& documentStyles) const {
     std::vector<std::string> result(static_cast<std::size_t>(m_spanCount));
-    for (int i = 0; i < m_spanCount; ++i)
+    for (int i = 0; i < m_spanCount; ++i) {
         buildLine(result[static_cast<std::size_t>(i)], m_spans[i], documentStyles);
+    }
     // A caption the editor shows at the top of the picture; SRT readers take the position from
     // this override at the start of the cue.
-    if (m_onTop && !result.empty())
+    if (m_onTop && !result.empty()) {
         result.front().insert(0, kTopPlacement);
+    }
     return result;
 }
 
@@ -214,13 +230,16 @@ void CaptionText::buildLine(
     // Whether a style is exactly the set of open tags.
     const auto sameStyle = [](const TextStyle& style, const int* open, int openCount) {
         int on = 0;
-        for (int flag = 0; flag < 3; ++flag)
+        for (int flag = 0; flag < 3; ++flag) {
             on += style.flags[flag] > 0 ? 1 : 0;
-        if (on != openCount)
+        }
+        if (on != openCount) {
             return false;
+        }
         for (int k = 0; k < openCount; ++k) {
-            if (style.flags[open[k]] <= 0)
+            if (style.flags[open[k]] <= 0) {
                 return false;
+            }
         }
         return true;
     };
@@ -230,20 +249,23 @@ void CaptionText::buildLine(
     std::size_t lineStart = lo;
     while (lineStart <= hi) {
         std::size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos || lineEnd > hi)
+        if (lineEnd == std::string_view::npos || lineEnd > hi) {
             lineEnd = hi;
+        }
         const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
         if (!trimWhitespaceAndNewlines(line).empty()) {
-            if (!out.empty())
+            if (!out.empty()) {
                 out += '\n';
+            }
             int open[3];
             int openCount = 0;
             std::size_t pos = lineStart;
             std::size_t run = 0;
             while (pos < lineEnd) {
                 // The run that holds pos, and where it ends.
-                while (run + 1 < span.runCount && span.runs[run + 1].begin <= pos)
+                while (run + 1 < span.runCount && span.runs[run + 1].begin <= pos) {
                     ++run;
+                }
                 std::size_t runEnd = run + 1 < span.runCount ? span.runs[run + 1].begin : hi;
                 runEnd = std::min(runEnd, lineEnd);
                 const std::string_view piece = text.substr(pos, runEnd - pos);
@@ -255,16 +277,20 @@ void CaptionText::buildLine(
                 if (!bridge) {
                     const TextStyle& want = runStyles[run];
                     int keep = 0;
-                    while (keep < openCount && want.flags[open[keep]] > 0)
+                    while (keep < openCount && want.flags[open[keep]] > 0) {
                         ++keep;
-                    while (openCount > keep)
+                    }
+                    while (openCount > keep) {
                         out += kClose[open[--openCount]];
+                    }
                     for (const int flag : kOrder) {
-                        if (want.flags[flag] <= 0)
+                        if (want.flags[flag] <= 0) {
                             continue;
+                        }
                         bool already = false;
-                        for (int k = 0; k < openCount; ++k)
+                        for (int k = 0; k < openCount; ++k) {
                             already = already || open[k] == flag;
+                        }
                         if (!already) {
                             out += kOpen[flag];
                             open[openCount++] = flag;
@@ -274,8 +300,9 @@ void CaptionText::buildLine(
                 out.append(piece);
                 pos = runEnd;
             }
-            while (openCount > 0)
+            while (openCount > 0) {
                 out += kClose[open[--openCount]];
+            }
         }
         lineStart = lineEnd + 1;
     }

@@ -35,10 +35,12 @@ std::optional<double> readDecimal(std::string_view s) {
     std::optional<std::int64_t> firstNonZero;
     for (; i < s.size() && isDigit(s[i]); ++i) {
         ++intDigits;
-        if (!firstNonZero && s[i] != '0')
+        if (!firstNonZero && s[i] != '0') {
             firstNonZero = 0;
-        if (firstNonZero)
+        }
+        if (firstNonZero) {
             ++*firstNonZero;
+        }
     }
     if (i < s.size() && s[i] == '.') {
         ++i;
@@ -46,12 +48,14 @@ std::optional<double> readDecimal(std::string_view s) {
         for (; i < s.size() && isDigit(s[i]); ++i) {
             ++fracDigits;
             --position;
-            if (!firstNonZero && s[i] != '0')
+            if (!firstNonZero && s[i] != '0') {
                 firstNonZero = position + 1;
+            }
         }
     }
-    if (intDigits == 0 && fracDigits == 0)
+    if (intDigits == 0 && fracDigits == 0) {
         return std::nullopt;
+    }
     std::int64_t exponent = 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
@@ -62,24 +66,29 @@ std::optional<double> readDecimal(std::string_view s) {
         }
         const std::size_t exponentBegin = i;
         for (; i < s.size() && isDigit(s[i]); ++i) {
-            if (exponent < 1'000'000'000) // saturate: far beyond any double exponent already
+            if (exponent < 1'000'000'000) { // saturate: far beyond any double exponent already
                 exponent = exponent * 10 + (s[i] - '0');
+            }
         }
-        if (i == exponentBegin)
+        if (i == exponentBegin) {
             return std::nullopt;
-        if (negativeExponent)
+        }
+        if (negativeExponent) {
             exponent = -exponent;
+        }
     }
-    if (i != s.size())
+    if (i != s.size()) {
         return std::nullopt;
+    }
 
     double value = 0.0;
     const char* first = s.data() + mantissaBegin;
     const char* last = s.data() + s.size();
     const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        if (firstNonZero && *firstNonZero + exponent > 0)
+        if (firstNonZero && *firstNonZero + exponent > 0) {
             return std::nullopt; // beyond the double range
+        }
         value = 0.0;
     } else if (ec != std::errc() || ptr != last) {
         return std::nullopt;
@@ -90,15 +99,17 @@ std::optional<double> readDecimal(std::string_view s) {
 } // namespace
 
 double FCPTime::parse(std::string_view text) {
-    if (!text.empty() && text.back() == 's')
+    if (!text.empty() && text.back() == 's') {
         text.remove_suffix(1);
+    }
 
     const std::size_t slash = text.find('/');
     if (slash != std::string_view::npos && text.find('/', slash + 1) == std::string_view::npos) {
         const auto numerator = readDecimal(trimWhitespace(text.substr(0, slash)));
         const auto denominator = readDecimal(trimWhitespace(text.substr(slash + 1)));
-        if (numerator && denominator && *denominator != 0.0)
+        if (numerator && denominator && *denominator != 0.0) {
             return *numerator / *denominator;
+        }
     }
     return readDecimal(trimWhitespace(text)).value_or(0.0);
 }

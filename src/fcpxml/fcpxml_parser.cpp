@@ -80,8 +80,9 @@ RoleParts parseRole(std::string_view role) {
     RoleParts parts;
     const std::size_t question = role.find('?');
     parts.name = role.substr(0, question);
-    if (question == std::string_view::npos)
+    if (question == std::string_view::npos) {
         return parts;
+    }
     std::string_view query = role.substr(question + 1);
     constexpr std::string_view kKey = "captionFormat=";
     for (;;) {
@@ -90,12 +91,14 @@ RoleParts parseRole(std::string_view role) {
         if (param.starts_with(kKey)) {
             parts.format = param.substr(kKey.size());
             const std::size_t dot = parts.format.find('.');
-            if (dot != std::string_view::npos)
+            if (dot != std::string_view::npos) {
                 parts.language = parts.format.substr(dot + 1);
+            }
             return parts;
         }
-        if (amp == std::string_view::npos)
+        if (amp == std::string_view::npos) {
             return parts;
+        }
         query.remove_prefix(amp + 1);
     }
 }
@@ -107,18 +110,22 @@ RationalTime sourceFrameDuration(std::string_view text) {
     double rate = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), rate);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(rate > 0.0) ||
-        rate > 1e6)
+        rate > 1e6) {
         return RationalTime();
+    }
     const double whole = std::round(rate);
-    if (rate == whole)
+    if (rate == whole) {
         return RationalTime(1, static_cast<std::int64_t>(whole));
+    }
     const double ntscBase = std::round(rate * 1.001);
-    if (std::abs(rate - ntscBase * 1000.0 / 1001.0) < 0.006)
+    if (std::abs(rate - ntscBase * 1000.0 / 1001.0) < 0.006) {
         return RationalTime(1001, static_cast<std::int64_t>(ntscBase) * 1000);
+    }
     const std::size_t dot = text.find('.');
     std::int64_t scale = 1;
-    for (std::size_t i = dot + 1; i < text.size() && scale < 1000000; ++i)
+    for (std::size_t i = dot + 1; i < text.size() && scale < 1000000; ++i) {
         scale *= 10;
+    }
     return RationalTime(scale, std::llround(rate * static_cast<double>(scale)));
 }
 
@@ -319,12 +326,14 @@ struct FCPXMLParser::State {
     void startElement(const char* name, const char** atts);
     void endElement(const char* name);
     void characters(const char* text, int length) {
-        if (!insideText)
+        if (!insideText) {
             return;
-        if (depth == textDepth)
+        }
+        if (depth == textDepth) {
             captionText.directText(text, static_cast<std::size_t>(length));
-        else
+        } else {
             captionText.runText(text, static_cast<std::size_t>(length));
+        }
     }
 
     void pushFrame(const char* name, const char** atts, bool pick);
@@ -373,12 +382,14 @@ void XMLCALL FCPXMLParser::State::onCharacters(void* data, const char* text, int
 
 void FCPXMLParser::State::read(const std::filesystem::path& document) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(document.c_str(), "rb"));
-    if (!file)
+    if (!file) {
         return;
+    }
     // No namespace processing: element names arrive as written.
     std::unique_ptr<XML_ParserStruct, ExpatFree> parser(XML_ParserCreate(nullptr));
-    if (!parser)
+    if (!parser) {
         return;
+    }
     XML_SetUserData(parser.get(), this);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
     XML_SetCharacterDataHandler(parser.get(), onCharacters);
@@ -388,37 +399,45 @@ void FCPXMLParser::State::read(const std::filesystem::path& document) {
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
     for (;;) {
         void* buffer = XML_GetBuffer(parser.get(), kChunkSize);
-        if (!buffer)
+        if (!buffer) {
             return;
+        }
         const std::size_t count = std::fread(buffer, 1, kChunkSize, file.get());
-        if (std::ferror(file.get()))
+        if (std::ferror(file.get())) {
             return; // e.g. a folder: nothing more can be read
+        }
         const bool last = count < static_cast<std::size_t>(kChunkSize);
-        if (XML_ParseBuffer(parser.get(), static_cast<int>(count), last) != XML_STATUS_OK)
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(count), last) != XML_STATUS_OK) {
             return; // malformed: keep what was complete
-        if (last)
+        }
+        if (last) {
             return;
+        }
     }
 }
 
 void FCPXMLParser::State::finish() {
     // Every export through the editor's menu wraps its content in a library element, even a
     // single project; only several events make the document a library export.
-    if (eventCount > 1)
+    if (eventCount > 1) {
         detectedLevel = "library";
-    else
+    } else {
         detectedLevel = firstEventOrProject;
+    }
     // Compound and multicam clips are placed now that every definition has been read: real
     // exports may write their resources after the event that uses them.
     for (ProjectDraft& draft : drafts) {
-        for (const std::string& id : draft.uses)
+        for (const std::string& id : draft.uses) {
             reach(id);
-        for (const Placement& placement : draft.placements)
+        }
+        for (const Placement& placement : draft.placements) {
             place(placement, -2, 0, &draft);
+        }
         if (!draft.cues.empty()) {
             ++captionedProjects;
-            for (FCPProject& project : splitBySet(draft))
+            for (FCPProject& project : splitBySet(draft)) {
                 projects.push_back(std::move(project));
+            }
         }
         draft = ProjectDraft();
     }
@@ -426,21 +445,24 @@ void FCPXMLParser::State::finish() {
     // A compound or multicam clip that no project plays (a clip of the event's browser) has no
     // place on any timeline.
     for (const auto& entry : media) {
-        if (!entry.second.reached)
+        if (!entry.second.reached) {
             droppedCaptions += entry.second.ownCaptions;
+        }
     }
 }
 
 void FCPXMLParser::State::startElement(const char* name, const char** atts) {
-    if (insideText)
+    if (insideText) {
         captionText.flushDirectText();
+    }
     ++depth;
     // Only the first pick of an audition plays; the others are alternatives kept for the editor.
     bool pick = false;
     if (!auditions.empty() && auditions.back().depth == depth - 1) {
         pick = true;
-        if (++auditions.back().picks > 1 && inactiveDepth == 0)
+        if (++auditions.back().picks > 1 && inactiveDepth == 0) {
             inactiveDepth = depth;
+        }
     }
     if (insideText && depth == textDepth + 1) {
         captionText.startRun(equals(name, "text-style"), atts);
@@ -449,8 +471,9 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     switch (name[0]) {
     case 'a':
         if (equals(name, "audition")) {
-            if (!spineDepths.empty())
+            if (!spineDepths.empty()) {
                 pushFrame(name, atts, pick);
+            }
             auditions.push_back({depth});
             return;
         }
@@ -467,21 +490,24 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
         break;
     case 't':
         if (equals(name, "text")) {
-            if (insideCaption)
+            if (insideCaption) {
                 startText(atts);
+            }
             return;
         }
         if (equals(name, "text-style")) {
-            if (styleDefDepth != 0 && depth == styleDefDepth + 1)
+            if (styleDefDepth != 0 && depth == styleDefDepth + 1) {
                 startStyle(atts);
+            }
             return;
         }
         if (equals(name, "text-style-def")) {
             styleDefDepth = depth;
             styleDefId.clear();
             for (; *atts; atts += 2) {
-                if (equals(atts[0], "id"))
+                if (equals(atts[0], "id")) {
                     styleDefId = atts[1];
+                }
             }
             return;
         }
@@ -499,16 +525,18 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
             return;
         }
         if (equals(name, "timept")) {
-            if (!clipUses.empty() && clipUses.back().timeMapDepth == depth - 1)
+            if (!clipUses.empty() && clipUses.back().timeMapDepth == depth - 1) {
                 addTimePoint(atts);
+            }
             return;
         }
         break;
     case 's':
         if (equals(name, "spine")) {
             // A nested spine (a secondary storyline) is placed by its own offset.
-            if (!spineDepths.empty())
+            if (!spineDepths.empty()) {
                 pushFrame(name, atts, pick);
+            }
             spineDepths.push_back(depth);
             return;
         }
@@ -560,8 +588,9 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     case 'e':
         if (equals(name, "event")) {
             ++eventCount;
-            if (!firstEventOrProject)
+            if (!firstEventOrProject) {
                 firstEventOrProject = "event";
+            }
             return;
         }
         break;
@@ -574,37 +603,45 @@ void FCPXMLParser::State::startElement(const char* name, const char** atts) {
     default:
         break;
     }
-    if (!spineDepths.empty())
+    if (!spineDepths.empty()) {
         pushFrame(name, atts, pick);
+    }
 }
 
 void FCPXMLParser::State::endElement(const char* name) {
-    if (!clipUses.empty() && clipUses.back().depth == depth)
+    if (!clipUses.empty() && clipUses.back().depth == depth) {
         endClipUse();
-    if (!frames.empty() && frames.back().depth == depth)
+    }
+    if (!frames.empty() && frames.back().depth == depth) {
         frames.pop_back();
-    if (!auditions.empty() && auditions.back().depth == depth)
+    }
+    if (!auditions.empty() && auditions.back().depth == depth) {
         auditions.pop_back();
-    if (inactiveDepth == depth)
+    }
+    if (inactiveDepth == depth) {
         inactiveDepth = 0;
+    }
     // A spine, or a multicam angle, which holds clips the way a spine does.
     if (!spineDepths.empty() && spineDepths.back() == depth) {
         spineDepths.pop_back();
-        if (currentMedia && currentMedia->sequence != mediaContainer && spineDepths.empty())
+        if (currentMedia && currentMedia->sequence != mediaContainer && spineDepths.empty()) {
             mediaContainer = -1; // an angle ended
+        }
     }
     switch (name[0]) {
     case 't':
-        if (insideText && depth == textDepth)
+        if (insideText && depth == textDepth) {
             endText();
-        else if (styleDefDepth == depth)
+        } else if (styleDefDepth == depth) {
             styleDefDepth = 0;
-        else if (!clipUses.empty() && clipUses.back().timeMapDepth == depth)
+        } else if (!clipUses.empty() && clipUses.back().timeMapDepth == depth) {
             clipUses.back().timeMapDepth = 0;
+        }
         break;
     case 'c':
-        if (insideCaption && depth == captionDepth)
+        if (insideCaption && depth == captionDepth) {
             endCaption();
+        }
         break;
     case 'm':
         if (mediaDepth == depth) {
@@ -615,8 +652,9 @@ void FCPXMLParser::State::endElement(const char* name) {
         }
         break;
     case 'p':
-        if (equals(name, "project"))
+        if (equals(name, "project")) {
             endProject();
+        }
         break;
     default:
         break;
@@ -631,31 +669,37 @@ void FCPXMLParser::State::pushFrame(const char* name, const char** atts, bool pi
     bool off = false;
     for (; *atts; atts += 2) {
         const char* key = atts[0];
-        if (key[0] == 'o' && equals(key, "offset"))
+        if (key[0] == 'o' && equals(key, "offset")) {
             offset = atts[1];
-        else if (key[0] == 's' && equals(key, "start"))
+        } else if (key[0] == 's' && equals(key, "start")) {
             start = atts[1];
-        else if (key[0] == 'f' && equals(key, "format"))
+        } else if (key[0] == 'f' && equals(key, "format")) {
             format = atts[1];
-        else if (key[0] == 'e' && equals(key, "enabled"))
+        } else if (key[0] == 'e' && equals(key, "enabled")) {
             off = equals(atts[1], "0");
+        }
     }
     // A clip switched off does not play, and neither does anything it holds.
-    if (off && inactiveDepth == 0 && isClip(name))
+    if (off && inactiveDepth == 0 && isClip(name)) {
         inactiveDepth = depth;
+    }
     // An audition's picks carry no offset: each stands where the audition stands.
-    if (!offset && !pick)
+    if (!offset && !pick) {
         return;
+    }
     Frame frame;
     frame.depth = depth;
-    if (offset)
+    if (offset) {
         frame.offset = RationalTime::parse(offset);
-    if (start)
+    }
+    if (start) {
         frame.start = RationalTime::parse(start);
+    }
     if (format) {
         const auto found = formats.find(format);
-        if (found != formats.end())
+        if (found != formats.end()) {
             frame.sourceFrame = found->second.exact;
+        }
     }
     if (!frames.empty()) {
         frame.parentScale = frames.back().scale;
@@ -678,30 +722,36 @@ void FCPXMLParser::State::setConform(const RationalTime& ratio) {
 // timeline's rate: one media frame per timeline frame. Its start and everything attached to it
 // are in media time, which runs at (timeline frame) / (media frame) of timeline time.
 void FCPXMLParser::State::startConformRate(const char** atts) {
-    if (frames.empty() || frames.back().depth != depth - 1 || frames.back().retimed)
+    if (frames.empty() || frames.back().depth != depth - 1 || frames.back().retimed) {
         return;
+    }
     const char* rate = nullptr;
     bool scaled = true;
     for (; *atts; atts += 2) {
-        if (equals(atts[0], "srcFrameRate"))
+        if (equals(atts[0], "srcFrameRate")) {
             rate = atts[1];
-        else if (equals(atts[0], "scaleEnabled"))
+        } else if (equals(atts[0], "scaleEnabled")) {
             scaled = !equals(atts[1], "0");
+        }
     }
-    if (!scaled)
+    if (!scaled) {
         return;
+    }
     RationalTime source = rate ? sourceFrameDuration(rate) : RationalTime();
-    if (source == RationalTime())
+    if (source == RationalTime()) {
         source = frames.back().sourceFrame;
+    }
     if (timelineFrame == RationalTime() || source == RationalTime() || !timelineFrame.isExact() ||
-        !source.isExact())
+        !source.isExact()) {
         return;
+    }
     setConform(RationalTime::ratio(timelineFrame, source));
 }
 
 void FCPXMLParser::State::startProject(const char** atts) {
-    if (!firstEventOrProject)
+    if (!firstEventOrProject) {
         firstEventOrProject = "project";
+    }
     const char* projectName = "Untitled";
     for (; *atts; atts += 2) {
         if (equals(atts[0], "name")) {
@@ -722,18 +772,20 @@ void FCPXMLParser::State::startSequence(const char** atts, bool multicam) {
     const char* start = "0s";
     const char* format = nullptr;
     for (; *atts; atts += 2) {
-        if (equals(atts[0], "tcStart"))
+        if (equals(atts[0], "tcStart")) {
             start = atts[1];
-        else if (equals(atts[0], "format"))
+        } else if (equals(atts[0], "format")) {
             format = atts[1];
+        }
     }
     timelineFrame = RationalTime();
     if (format) {
         const auto found = formats.find(format);
         if (found != formats.end()) {
             timelineFrame = found->second.exact;
-            if (!multicam)
+            if (!multicam) {
                 currentFPS = fpsLabel(found->second.seconds);
+            }
         }
     }
     if (currentMedia && mediaDepth == depth - 1) {
@@ -751,11 +803,13 @@ void FCPXMLParser::State::startSequence(const char** atts, bool multicam) {
 void FCPXMLParser::State::startMedia(const char** atts) {
     const char* id = nullptr;
     for (; *atts; atts += 2) {
-        if (equals(atts[0], "id"))
+        if (equals(atts[0], "id")) {
             id = atts[1];
+        }
     }
-    if (!id || currentMedia)
+    if (!id || currentMedia) {
         return;
+    }
     Media& defined = media[id];
     // A repeated id replaces the earlier definition (its captions stay counted if unused).
     if (defined.complete) {
@@ -768,12 +822,14 @@ void FCPXMLParser::State::startMedia(const char** atts) {
 }
 
 void FCPXMLParser::State::startAngle(const char** atts) {
-    if (!currentMedia || mediaDepth != depth - 2)
+    if (!currentMedia || mediaDepth != depth - 2) {
         return;
+    }
     std::string id;
     for (; *atts; atts += 2) {
-        if (equals(atts[0], "angleID"))
+        if (equals(atts[0], "angleID")) {
             id = atts[1];
+        }
     }
     mediaContainer = static_cast<int>(containers.size());
     containers.emplace_back();
@@ -817,32 +873,38 @@ void FCPXMLParser::State::startClipUse(const char** atts, bool multicam) {
 // A multicam clip shows the angle chosen for its video; captions belong to the picture.
 void FCPXMLParser::State::startMulticamSource(const char** atts) {
     if (clipUses.empty() || clipUses.back().depth != depth - 1 || !clipUses.back().multicam ||
-        !clipUses.back().angle.empty())
+        !clipUses.back().angle.empty()) {
         return;
+    }
     const char* angle = nullptr;
     bool video = false;
     for (; *atts; atts += 2) {
-        if (equals(atts[0], "angleID"))
+        if (equals(atts[0], "angleID")) {
             angle = atts[1];
-        else if (equals(atts[0], "srcEnable"))
+        } else if (equals(atts[0], "srcEnable")) {
             video = equals(atts[1], "all") || equals(atts[1], "video");
+        }
     }
-    if (angle && video)
+    if (angle && video) {
         clipUses.back().angle = angle;
+    }
 }
 
 void FCPXMLParser::State::endClipUse() {
     ClipUse use = std::move(clipUses.back());
     clipUses.pop_back();
     const int target = currentTarget();
-    if (target == -1 || frames.empty() || frames.back().depth != use.depth)
+    if (target == -1 || frames.empty() || frames.back().depth != use.depth) {
         return;
-    if (target == -2)
+    }
+    if (target == -2) {
         pendingUses.push_back(use.media);
-    else if (currentMedia)
+    } else if (currentMedia) {
         currentMedia->uses.push_back(use.media);
-    if (!use.active)
+    }
+    if (!use.active) {
         return;
+    }
     const Frame& frame = frames.back();
     Placement placement;
     placement.media = std::move(use.media);
@@ -857,26 +919,30 @@ void FCPXMLParser::State::endClipUse() {
     placement.parentShift = frame.parentShift;
     placement.windowBegin = use.offset * frame.parentScale + frame.parentShift;
     placement.windowEnd = placement.windowBegin + use.duration;
-    if (use.retimed)
+    if (use.retimed) {
         placement.timeMap = timeStretches(use.timePoints);
-    if (target == -2)
+    }
+    if (target == -2) {
         pendingPlacements.push_back(std::move(placement));
-    else
+    } else {
         containers[static_cast<std::size_t>(target)].placements.push_back(std::move(placement));
+    }
 }
 
 void FCPXMLParser::State::addTimePoint(const char** atts) {
     const char* time = nullptr;
     const char* value = nullptr;
     for (; *atts; atts += 2) {
-        if (equals(atts[0], "time"))
+        if (equals(atts[0], "time")) {
             time = atts[1];
-        else if (equals(atts[0], "value"))
+        } else if (equals(atts[0], "value")) {
             value = atts[1];
+        }
     }
-    if (time && value)
+    if (time && value) {
         clipUses.back().timePoints.emplace_back(RationalTime::parse(time),
                                                 RationalTime::parse(value));
+    }
 }
 
 // The captions of the clip's media (through the angle it shows) at their places in the target
@@ -884,19 +950,22 @@ void FCPXMLParser::State::addTimePoint(const char** atts) {
 void FCPXMLParser::State::place(const Placement& placement, int target, int nesting,
                                 ProjectDraft* project) {
     const auto found = media.find(placement.media);
-    if (found == media.end() || !found->second.complete)
+    if (found == media.end() || !found->second.complete) {
         return; // never defined: its captions are counted as not placed
+    }
     const Media& used = found->second;
     int source = used.sequence;
     if (placement.multicam) {
         source = -1;
         for (const auto& angle : used.angles) {
-            if (angle.first == placement.angle)
+            if (angle.first == placement.angle) {
                 source = angle.second;
+            }
         }
     }
-    if (source < 0 || source == target)
+    if (source < 0 || source == target) {
         return;
+    }
     placeNested(source, nesting + 1);
     const RationalTime& start = placement.hasStart ? placement.start : used.start;
     // Media time t lies at offset + (t − start) × conform in the clip's parent.
@@ -939,14 +1008,17 @@ void FCPXMLParser::State::placeCaption(const Placement& placement, RationalTime 
                                        ProjectDraft* project) {
     const RationalTime& windowBegin = placement.windowBegin;
     const RationalTime& windowEnd = placement.windowEnd;
-    if (begin < windowBegin)
+    if (begin < windowBegin) {
         begin = windowBegin;
-    if (placement.hasDuration && windowEnd < end)
+    }
+    if (placement.hasDuration && windowEnd < end) {
         end = windowEnd;
+    }
     // Outside the part the clip shows; a caption without duration shows where it starts.
     if (end < begin || (placement.hasDuration && !(begin < windowEnd)) ||
-        (begin == end && caption.end != caption.begin))
+        (begin == end && caption.end != caption.begin)) {
         return;
+    }
     std::int64_t& budget = target == -2 ? projectBudget : clipBudget;
     if (budget == 0) {
         ++droppedCaptions;
@@ -979,8 +1051,9 @@ std::vector<FCPXMLParser::State::TimeStretch> FCPXMLParser::State::timeStretches
     }
     const std::pair<RationalTime, RationalTime>* previous = &points.front();
     for (std::size_t i = 1; i < points.size(); ++i) {
-        if (!(previous->first < points[i].first))
+        if (!(previous->first < points[i].first)) {
             continue;
+        }
         stretches.push_back({previous->first,
                              points[i].first,
                              previous->second,
@@ -998,10 +1071,12 @@ std::vector<FCPXMLParser::State::TimeStretch> FCPXMLParser::State::timeStretches
         return stretches;
     }
     // Beyond the map the clip goes on at the speed of its first and last stretch.
-    if (!(stretches.front().valueFrom == stretches.front().valueTo))
+    if (!(stretches.front().valueFrom == stretches.front().valueTo)) {
         stretches.front().openBefore = true;
-    if (!(stretches.back().valueFrom == stretches.back().valueTo))
+    }
+    if (!(stretches.back().valueFrom == stretches.back().valueTo)) {
         stretches.back().openAfter = true;
+    }
     for (TimeStretch& stretch : stretches) {
         // u = timeFrom + (v − valueFrom) × (timeTo − timeFrom) / (valueTo − valueFrom)
         stretch.slope = RationalTime::ratio(stretch.timeTo - stretch.timeFrom,
@@ -1024,30 +1099,37 @@ void FCPXMLParser::State::retimedSpans(const std::vector<TimeStretch>& stretches
         if (stretch.valueFrom == stretch.valueTo) {
             // A freeze frame shows one media time for the whole stretch.
             const RationalTime& held = stretch.valueFrom;
-            if (instant ? !(held == begin) : (held < begin || !(held < end)))
+            if (instant ? !(held == begin) : (held < begin || !(held < end))) {
                 continue;
+            }
             from = stretch.timeFrom;
             to = instant ? from : stretch.timeTo;
         } else {
             // Most stretches of a long map show other media times.
             if (!stretch.openBefore && !stretch.openAfter &&
-                (end < stretch.valueLow || stretch.valueHigh < begin))
+                (end < stretch.valueLow || stretch.valueHigh < begin)) {
                 continue;
+            }
             from = stretch.timeFrom + (begin - stretch.valueFrom) * stretch.slope;
             to = stretch.timeFrom + (end - stretch.valueFrom) * stretch.slope;
-            if (to < from)
+            if (to < from) {
                 std::swap(from, to); // played backwards
-            if (!stretch.openBefore && from < stretch.timeFrom)
+            }
+            if (!stretch.openBefore && from < stretch.timeFrom) {
                 from = stretch.timeFrom;
-            if (!stretch.openAfter && stretch.timeTo < to)
+            }
+            if (!stretch.openAfter && stretch.timeTo < to) {
                 to = stretch.timeTo;
-            if (instant ? to < from : !(from < to))
+            }
+            if (instant ? to < from : !(from < to)) {
                 continue;
+            }
         }
         // A caption that runs on over the boundary of two stretches is one span.
         if (!spans.empty() && !(spans.back().second < from)) {
-            if (spans.back().second < to)
+            if (spans.back().second < to) {
                 spans.back().second = to;
+            }
         } else {
             spans.emplace_back(from, to);
         }
@@ -1058,11 +1140,13 @@ void FCPXMLParser::State::retimedSpans(const std::vector<TimeStretch>& stretches
 // that plays itself, directly or through others, places what it has so far.
 void FCPXMLParser::State::placeNested(int container, int nesting) {
     Container& timeline = containers[static_cast<std::size_t>(container)];
-    if (timeline.progress != Container::Progress::open || nesting > kMaxNesting)
+    if (timeline.progress != Container::Progress::open || nesting > kMaxNesting) {
         return;
+    }
     timeline.progress = Container::Progress::placing;
-    for (std::size_t i = 0; i < timeline.placements.size(); ++i)
+    for (std::size_t i = 0; i < timeline.placements.size(); ++i) {
         place(timeline.placements[i], container, nesting, nullptr);
+    }
     timeline.progress = Container::Progress::placed;
     timeline.placements = {};
 }
@@ -1073,11 +1157,13 @@ void FCPXMLParser::State::reach(const std::string& id) {
         const std::string* next = pending.back();
         pending.pop_back();
         const auto found = media.find(*next);
-        if (found == media.end() || found->second.reached)
+        if (found == media.end() || found->second.reached) {
             continue;
+        }
         found->second.reached = true;
-        for (const std::string& inner : found->second.uses)
+        for (const std::string& inner : found->second.uses) {
             pending.push_back(&inner);
+        }
     }
 }
 
@@ -1085,22 +1171,26 @@ void FCPXMLParser::State::startFormat(const char** atts) {
     const char* id = nullptr;
     const char* frameDuration = nullptr;
     for (; *atts; atts += 2) {
-        if (equals(atts[0], "id"))
+        if (equals(atts[0], "id")) {
             id = atts[1];
-        else if (equals(atts[0], "frameDuration"))
+        } else if (equals(atts[0], "frameDuration")) {
             frameDuration = atts[1];
+        }
     }
-    if (id && frameDuration)
+    if (id && frameDuration) {
         formats[id] = {FCPTime::parse(frameDuration), RationalTime::parse(frameDuration)};
+    }
 }
 
 // -2: the open project's timeline; n ≥ 0: the timeline of a compound or multicam clip being
 // defined; -1: no timeline.
 int FCPXMLParser::State::currentTarget() const {
-    if (spineDepths.empty())
+    if (spineDepths.empty()) {
         return -1;
-    if (inProject)
+    }
+    if (inProject) {
         return -2;
+    }
     return mediaContainer;
 }
 
@@ -1114,24 +1204,29 @@ void FCPXMLParser::State::startCaption(const char** atts) {
         const char* key = atts[0];
         switch (key[0]) {
         case 'o':
-            if (equals(key, "offset"))
+            if (equals(key, "offset")) {
                 offset = atts[1];
+            }
             break;
         case 's':
-            if (equals(key, "start"))
+            if (equals(key, "start")) {
                 start = atts[1];
+            }
             break;
         case 'd':
-            if (equals(key, "duration"))
+            if (equals(key, "duration")) {
                 duration = atts[1];
+            }
             break;
         case 'r':
-            if (equals(key, "role"))
+            if (equals(key, "role")) {
                 role = atts[1];
+            }
             break;
         case 'e':
-            if (equals(key, "enabled"))
+            if (equals(key, "enabled")) {
                 enabled = !equals(atts[1], "0");
+            }
             break;
         default:
             break;
@@ -1139,8 +1234,9 @@ void FCPXMLParser::State::startCaption(const char** atts) {
     }
     // A caption switched off in the editor, or in an audition's inactive pick, is not part of
     // the programme.
-    if (!enabled || inactiveDepth != 0 || insideCaption)
+    if (!enabled || inactiveDepth != 0 || insideCaption) {
         return;
+    }
     // Outside a timeline (event browser clips, a project's sequence outside its spine) a caption
     // has no place on any project's timeline.
     captionTarget = currentTarget();
@@ -1148,14 +1244,16 @@ void FCPXMLParser::State::startCaption(const char** atts) {
         ++droppedCaptions;
         return;
     }
-    if (captionTarget >= 0)
+    if (captionTarget >= 0) {
         ++currentMedia->ownCaptions;
+    }
     // The caption's own "start" is a constant of its generator; its place is its offset read
     // through the clips that hold it.
     if (offset) {
         captionBegin = RationalTime::parse(offset);
-        if (!frames.empty())
+        if (!frames.empty()) {
             captionBegin = captionBegin * frames.back().scale + frames.back().shift;
+        }
     } else {
         captionBegin = RationalTime::parse(start);
     }
@@ -1171,12 +1269,14 @@ void FCPXMLParser::State::startCaption(const char** atts) {
 void FCPXMLParser::State::startText(const char** atts) {
     bool onTop = false;
     for (; *atts; atts += 2) {
-        if (equals(atts[0], "placement"))
+        if (equals(atts[0], "placement")) {
             onTop = equals(atts[1], "top");
+        }
     }
     // Only two lines are kept, so later text elements need not be gathered.
-    if (!captionText.startText(onTop))
+    if (!captionText.startText(onTop)) {
         return;
+    }
     insideText = true;
     textDepth = depth;
 }
@@ -1189,18 +1289,22 @@ void FCPXMLParser::State::endText() {
 // The style inside a text-style-def.
 void FCPXMLParser::State::startStyle(const char** atts) {
     TextStyle style;
-    for (; *atts; atts += 2)
+    for (; *atts; atts += 2) {
         style.readAttribute(atts[0], atts[1]);
-    if (styleDefId.empty())
+    }
+    if (styleDefId.empty()) {
         return;
-    if (insideCaption)
+    }
+    if (insideCaption) {
         captionText.defineStyle(styleDefId, style);
+    }
     // Only styles that change the look are kept document-wide: most definitions are plain, and
     // a plain one needs no entry (a later plain definition of an id removes the earlier one).
-    if (style.any())
+    if (style.any()) {
         styleDefs[styleDefId] = style;
-    else if (!styleDefs.empty())
+    } else if (!styleDefs.empty()) {
         styleDefs.erase(styleDefId);
+    }
 }
 
 void FCPXMLParser::State::endCaption() {
@@ -1265,10 +1369,12 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet(ProjectDraft& draft) {
         return aStart < bStart || (aStart == bStart && key(a.endTime) < key(b.endTime));
     };
     const auto finishCues = [&](std::vector<Subtitle>& cues) {
-        if (!std::is_sorted(cues.begin(), cues.end(), timeOrder))
+        if (!std::is_sorted(cues.begin(), cues.end(), timeOrder)) {
             std::stable_sort(cues.begin(), cues.end(), timeOrder);
-        for (std::size_t i = 0; i < cues.size(); ++i)
+        }
+        for (std::size_t i = 0; i < cues.size(); ++i) {
             cues[i].id = static_cast<std::int64_t>(i) + 1;
+        }
     };
     std::vector<FCPProject> result;
     if (order.size() == 1) {
@@ -1278,8 +1384,9 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet(ProjectDraft& draft) {
     }
     for (const int set : order) {
         FCPProject project{draft.name, draft.fps, {}, {}};
-        if (set >= 0)
+        if (set >= 0) {
             project.language = sets[static_cast<std::size_t>(set)].language;
+        }
         result.push_back(std::move(project));
     }
     // Where a language has several sets, each file is named after its set, the language staying
@@ -1287,13 +1394,15 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet(ProjectDraft& draft) {
     // that tells the sets apart, else by role ("Forced.de" beside "Full.de" for two SRT.de roles).
     std::unordered_map<std::string_view, std::vector<int>> byLanguage; // buckets
     for (std::size_t bucket = 0; bucket < order.size(); ++bucket) {
-        if (order[bucket] >= 0)
+        if (order[bucket] >= 0) {
             byLanguage[sets[static_cast<std::size_t>(order[bucket])].language].push_back(
                 static_cast<int>(bucket));
+        }
     }
     for (const auto& [language, buckets] : byLanguage) {
-        if (buckets.size() < 2)
+        if (buckets.size() < 2) {
             continue;
+        }
         const auto prefix = [&](int bucket) {
             const std::string& format = sets[static_cast<std::size_t>(order[bucket])].format;
             return std::string_view(format).substr(0, format.find('.'));
@@ -1312,8 +1421,9 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet(ProjectDraft& draft) {
             std::string label(prefix(bucket));
             if (label.empty() || prefixes[prefix(bucket)] > 1) {
                 label = roleName(bucket);
-                if (label.empty() || names[roleName(bucket)] > 1)
+                if (label.empty() || names[roleName(bucket)] > 1) {
                     label = std::string(prefix(bucket)) + "-" + std::to_string(k + 1);
+                }
             }
             result[static_cast<std::size_t>(bucket)].captionSet = std::move(label);
         }
@@ -1322,16 +1432,18 @@ std::vector<FCPProject> FCPXMLParser::State::splitBySet(ProjectDraft& draft) {
         const int bucket = bucketOf[static_cast<std::size_t>(draft.sets[i] + 1)];
         result[static_cast<std::size_t>(bucket)].subtitles.push_back(std::move(draft.cues[i]));
     }
-    for (FCPProject& project : result)
+    for (FCPProject& project : result) {
         finishCues(project.subtitles);
+    }
     return result;
 }
 
 // A caption set is a role with its caption format ("SRT?captionFormat=SRT.ko"); captions that
 // name no language form one set of their own.
 int FCPXMLParser::State::setIndex(std::string_view role) {
-    if (role == lastRole)
+    if (role == lastRole) {
         return lastSet;
+    }
     const RoleParts parts = parseRole(role);
     int index = -1;
     if (!parts.language.empty()) {
@@ -1356,8 +1468,9 @@ FCPXMLParser::~FCPXMLParser() = default;
 
 std::vector<FCPProject> FCPXMLParser::parse(const std::filesystem::path& url) {
     std::filesystem::path document = url;
-    if (!document.has_filename() && document.has_parent_path())
+    if (!document.has_filename() && document.has_parent_path()) {
         document = document.parent_path(); // "Cut.fcpxmld/" names the bundle too
+    }
     if (document.extension() == ".fcpxmld") {
         std::error_code error;
         const std::filesystem::path bundle = document;
@@ -1406,8 +1519,9 @@ std::string FCPXMLParser::fpsLabel(double frameDuration) {
     };
     const double fps = 1.0 / frameDuration;
     for (const Band& band : kBands) {
-        if (fps >= band.from && fps <= band.to)
+        if (fps >= band.from && fps <= band.to) {
             return band.label;
+        }
     }
     // "%.3g" without the process locale: the label becomes part of a file name.
     char text[32];

@@ -33,8 +33,9 @@ bool fits(Int128 v) {
 
 // numerator/denominator reduced into a RationalTime, or a double when it does not fit 64 bits.
 RationalTime fromWide(Int128 numerator, Int128 denominator) {
-    if (denominator == 0)
+    if (denominator == 0) {
         return RationalTime();
+    }
     if (denominator < 0) {
         numerator = -numerator;
         denominator = -denominator;
@@ -44,9 +45,10 @@ RationalTime fromWide(Int128 numerator, Int128 denominator) {
         numerator /= Int128(common);
         denominator /= Int128(common);
     }
-    if (!fits(numerator) || !fits(denominator))
+    if (!fits(numerator) || !fits(denominator)) {
         return RationalTime::fromSeconds(static_cast<double>(numerator) /
                                          static_cast<double>(denominator));
+    }
     return RationalTime(static_cast<std::int64_t>(numerator),
                         static_cast<std::int64_t>(denominator));
 }
@@ -58,8 +60,9 @@ RationalTime::RationalTime(std::int64_t numerator, std::int64_t denominator) {
         numerator == std::numeric_limits<std::int64_t>::min()) {
         // 0 for no denominator, as FCPTime reads "N/0"; the one value without a negation is only
         // approximated.
-        if (denominator != 0)
+        if (denominator != 0) {
             *this = fromSeconds(static_cast<double>(numerator) / static_cast<double>(denominator));
+        }
         return;
     }
     if (denominator < 0) {
@@ -84,39 +87,46 @@ RationalTime RationalTime::parse(std::string_view text) {
     constexpr std::ptrdiff_t kMaxDigits = 18;
     const char* p = text.data();
     const char* end = p + text.size();
-    if (p != end && end[-1] == 's')
+    if (p != end && end[-1] == 's') {
         --end;
+    }
     const bool negative = p != end && *p == '-';
-    if (negative)
+    if (negative) {
         ++p;
+    }
     const char* digits = p;
     std::int64_t numerator = 0;
-    while (p != end && *p >= '0' && *p <= '9' && p - digits < kMaxDigits)
+    while (p != end && *p >= '0' && *p <= '9' && p - digits < kMaxDigits) {
         numerator = numerator * 10 + (*p++ - '0');
+    }
     bool exact = p != digits;
     std::int64_t denominator = 1;
     if (exact && p != end) {
         exact = *p == '/';
         digits = ++p;
         denominator = 0;
-        while (p != end && *p >= '0' && *p <= '9' && p - digits < kMaxDigits)
+        while (p != end && *p >= '0' && *p <= '9' && p - digits < kMaxDigits) {
             denominator = denominator * 10 + (*p++ - '0');
+        }
         exact = exact && p != digits && p == end && denominator != 0;
     }
-    if (!exact)
+    if (!exact) {
         return fromSeconds(FCPTime::parse(text));
+    }
     return RationalTime(negative ? -numerator : numerator, denominator);
 }
 
 double RationalTime::seconds() const {
-    if (!isExact())
+    if (!isExact()) {
         return m_approximate;
+    }
     return static_cast<double>(m_numerator) / static_cast<double>(m_denominator);
 }
 
 RationalTime operator+(const RationalTime& a, const RationalTime& b) {
-    if (!a.isExact() || !b.isExact())
+    if (!a.isExact() || !b.isExact()) {
         return RationalTime::fromSeconds(a.seconds() + b.seconds());
+    }
     // Timescales of one document mostly divide each other (3600/1, 1001/24000, 100/2500): then
     // one numerator is scaled and no common divisor needs to be searched.
     const RationalTime& coarse = a.m_denominator <= b.m_denominator ? a : b;
@@ -127,8 +137,9 @@ RationalTime operator+(const RationalTime& a, const RationalTime& b) {
         if (!__builtin_mul_overflow(coarse.m_numerator, fine.m_denominator / coarse.m_denominator,
                                     &scaled) &&
             !__builtin_add_overflow(scaled, fine.m_numerator, &sum) &&
-            sum != std::numeric_limits<std::int64_t>::min())
+            sum != std::numeric_limits<std::int64_t>::min()) {
             return RationalTime(sum, fine.m_denominator);
+        }
     }
     // Over the least common denominator; 128-bit products cannot overflow for 63-bit operands.
     const std::int64_t g = std::gcd(a.m_denominator, b.m_denominator);
@@ -141,9 +152,10 @@ RationalTime operator+(const RationalTime& a, const RationalTime& b) {
             numerator /= Int128(common);
             denominator /= Int128(common);
         }
-        if (!fits(numerator) || !fits(denominator))
+        if (!fits(numerator) || !fits(denominator)) {
             return RationalTime::fromSeconds(static_cast<double>(numerator) /
                                              static_cast<double>(denominator));
+        }
     }
     const auto n = static_cast<std::int64_t>(numerator);
     const auto d = static_cast<std::int64_t>(denominator);
@@ -152,18 +164,22 @@ RationalTime operator+(const RationalTime& a, const RationalTime& b) {
 }
 
 RationalTime operator-(const RationalTime& a, const RationalTime& b) {
-    if (!b.isExact())
+    if (!b.isExact()) {
         return RationalTime::fromSeconds(a.seconds() - b.seconds());
+    }
     return a + RationalTime(-b.m_numerator, b.m_denominator);
 }
 
 RationalTime operator*(const RationalTime& a, const RationalTime& b) {
-    if (a.isOne())
+    if (a.isOne()) {
         return b;
-    if (b.isOne())
+    }
+    if (b.isOne()) {
         return a;
-    if (!a.isExact() || !b.isExact())
+    }
+    if (!a.isExact() || !b.isExact()) {
         return RationalTime::fromSeconds(a.seconds() * b.seconds());
+    }
     // 63-bit factors: the 128-bit products cannot overflow.
     return fromWide(Int128(a.m_numerator) * b.m_numerator,
                     Int128(a.m_denominator) * b.m_denominator);
@@ -179,14 +195,16 @@ RationalTime RationalTime::ratio(const RationalTime& a, const RationalTime& b) {
 }
 
 bool operator<(const RationalTime& a, const RationalTime& b) {
-    if (!a.isExact() || !b.isExact())
+    if (!a.isExact() || !b.isExact()) {
         return a.seconds() < b.seconds();
+    }
     return Int128(a.m_numerator) * b.m_denominator < Int128(b.m_numerator) * a.m_denominator;
 }
 
 bool operator==(const RationalTime& a, const RationalTime& b) {
-    if (!a.isExact() || !b.isExact())
+    if (!a.isExact() || !b.isExact()) {
         return a.seconds() == b.seconds();
+    }
     return Int128(a.m_numerator) * b.m_denominator == Int128(b.m_numerator) * a.m_denominator;
 }
 

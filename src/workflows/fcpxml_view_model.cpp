@@ -153,8 +153,8 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::load(const fs::path& url) {
     }
     // A project whose captions come in several languages or caption sets is still one project;
     // the files it makes are said beside it: "Found 1 project (2 SRT files) · 4 total captions".
-    std::string status = "Found " + std::to_string(m_captionedProjects) + " project" +
-                         plural(m_captionedProjects);
+    std::string status =
+        "Found " + std::to_string(m_captionedProjects) + " project" + plural(m_captionedProjects);
     if (fileCount != m_captionedProjects) {
         status += " (" + std::to_string(fileCount) + " SRT file" + plural(fileCount) + ")";
     }

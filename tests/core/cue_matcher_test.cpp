@@ -129,8 +129,9 @@ TEST(CueMatcherTest, BothFormsAgreeOnTheFixtures) {
     std::size_t files = 0;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(SUBROOK_TEST_DATA) + "/core")) {
-        if (entry.path().extension() != ".srt")
+        if (entry.path().extension() != ".srt") {
             continue;
+        }
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream raw;
@@ -172,8 +173,9 @@ TEST(CueMatcherTest, BothFormsAgreeOnRandomTexts) {
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const std::size_t count = 1 + next() % 60;
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
             text += pieces[next() % std::size(pieces)];
+        }
         SCOPED_TRACE(::testing::PrintToString(text));
         const std::vector<Spans> written = matchSpans(writtenForm(), text);
         ASSERT_EQ(matchSpans(linearForm(), text), written);
@@ -189,8 +191,9 @@ TEST(CueMatcherTest, MultiMegabyteCueTextIsMatchedWholeAndLaterCuesAreRead) {
     std::string text = "1\n00:00:01,000 --> 00:00:02,000\nFirst line\n\n";
     constexpr int kFolded = 150'000;
     const std::string line = "D\u00E9j\u00E0 vu 1 \u00E0 2 \u00E0 3, 1984 times";
-    for (int i = 0; i < kFolded; ++i)
+    for (int i = 0; i < kFolded; ++i) {
         text += std::to_string(i + 2) + " \n00:00:03,000 --> 00:00:04,000\n" + line + "\n\n";
+    }
     text +=
         "999\n01:00:00,000 --> 01:00:01,000\nAfter\n\n1000\n01:00:02,000 --> 01:00:03,500\nEnd\n";
     ASSERT_GT(text.size(), 10'000'000u);

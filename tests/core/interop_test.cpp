@@ -39,12 +39,14 @@ struct CommandResult {
 CommandResult run(const std::string& command) {
     CommandResult result;
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    if (pipe == nullptr) {
         return result;
+    }
     char buffer[4096];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
         result.out.append(buffer, n);
+    }
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -58,8 +60,9 @@ bool hasCommand(const std::string& name) {
 // interpreter, which need not be the first python3 on PATH).
 std::optional<std::string> pythonWithSrt() {
     for (const char* python : {"python3", "/usr/bin/python3"}) {
-        if (run(std::string(python) + " -c 'import srt' >/dev/null 2>&1").status == 0)
+        if (run(std::string(python) + " -c 'import srt' >/dev/null 2>&1").status == 0) {
             return python;
+        }
     }
     return std::nullopt;
 }
@@ -69,10 +72,11 @@ std::int64_t readTimestamp(std::string_view text) {
     std::int64_t fields[4] = {0, 0, 0, 0};
     std::size_t field = 0;
     for (const char c : text) {
-        if (c >= '0' && c <= '9')
+        if (c >= '0' && c <= '9') {
             fields[field] = fields[field] * 10 + (c - '0');
-        else if (field < 3)
+        } else if (field < 3) {
             ++field;
+        }
     }
     return ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 1000 + fields[3];
 }
@@ -84,8 +88,9 @@ std::vector<ReadCue> readSrtOutput(const std::string& srt) {
     std::string line;
     bool inText = false;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         const std::size_t arrow = line.find(" --> ");
         if (arrow != std::string::npos) {
             cues.push_back(
@@ -131,8 +136,9 @@ protected:
         std::vector<ReadCue> list;
         for (const Subtitle& cue : cues()) {
             ReadCue read{std::llround(cue.startTime * 1000), std::llround(cue.endTime * 1000), ""};
-            for (const std::string& line : cue.lines)
+            for (const std::string& line : cue.lines) {
                 read.text += (read.text.empty() ? "" : "\n") + line;
+            }
             list.push_back(read);
         }
         return list;
@@ -151,8 +157,9 @@ private:
 };
 
 TEST_F(InteropTest, FfmpegReadsTheSameCuesAndTimes) {
-    if (!hasCommand("ffmpeg"))
+    if (!hasCommand("ffmpeg")) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     const CommandResult result =
         run("ffmpeg -nostdin -v error -i " + quotedFile() + " -f srt - 2>/dev/null");
     ASSERT_EQ(result.status, 0) << result.out;
@@ -161,8 +168,9 @@ TEST_F(InteropTest, FfmpegReadsTheSameCuesAndTimes) {
 
 TEST_F(InteropTest, PythonSrtReadsTheSameCuesAndTimes) {
     const std::optional<std::string> python = pythonWithSrt();
-    if (!python)
+    if (!python) {
         GTEST_SKIP() << "python3 with the srt module is not installed";
+    }
     // Composes what it parsed, so the same reader checks counts, times and text.
     const std::string script =
         "import srt, sys\n"
@@ -177,11 +185,13 @@ TEST_F(InteropTest, PythonSrtReadsTheSameCuesAndTimes) {
 // the same times, with the same text, as python3-srt does.
 TEST(PeerReadingTest, RealFilesReadAsPythonSrtReadsThem) {
     const fs::path folder = fs::path(SUBROOK_SHARED_FIXTURES) / "srt";
-    if (!fs::is_directory(folder))
+    if (!fs::is_directory(folder)) {
         GTEST_SKIP() << "no shared fixtures at " << folder;
+    }
     const std::optional<std::string> python = pythonWithSrt();
-    if (!python)
+    if (!python) {
         GTEST_SKIP() << "python3 with the srt module is not installed";
+    }
     // One line per cue: start and end in whole milliseconds, then the trimmed non-empty lines
     // joined by " | ".
     const std::string script =
@@ -205,8 +215,9 @@ TEST(PeerReadingTest, RealFilesReadAsPythonSrtReadsThem) {
         for (const Subtitle& cue : SRTParser::parse(text.str())) {
             ours += std::to_string(std::llround(cue.startTime * 1000)) + " " +
                     std::to_string(std::llround(cue.endTime * 1000)) + " ";
-            for (std::size_t i = 0; i < cue.lines.size(); ++i)
+            for (std::size_t i = 0; i < cue.lines.size(); ++i) {
                 ours += (i > 0 ? " | " : "") + cue.lines[i];
+            }
             ours += "\n";
         }
         EXPECT_EQ(ours, peer.out);

@@ -17,8 +17,9 @@ namespace subrook {
 
 void PrintTo(const Subtitle& cue, std::ostream* os) {
     *os << "#" << cue.id << " [" << cue.startTime << " .. " << cue.endTime << "]";
-    for (const std::string& line : cue.lines)
+    for (const std::string& line : cue.lines) {
         *os << " |" << line << "|";
+    }
 }
 
 namespace {
@@ -230,11 +231,12 @@ std::vector<std::string> warningKinds(const SRTParser::Result& result) {
     std::vector<std::string> kinds;
     for (const QCWarning& warning : result.warnings) {
         std::string kind = "other";
-        if (warning.message().starts_with(SRTParser::kRepairedMessage) && !warning.isCritical())
+        if (warning.message().starts_with(SRTParser::kRepairedMessage) && !warning.isCritical()) {
             kind = "repaired";
-        else if (warning.message().starts_with(SRTParser::kUnreadableMessage) &&
-                 warning.isCritical())
+        } else if (warning.message().starts_with(SRTParser::kUnreadableMessage) &&
+                   warning.isCritical()) {
             kind = "unreadable";
+        }
         kinds.push_back(std::to_string(warning.index()) + " " + kind);
     }
     return kinds;
@@ -421,8 +423,9 @@ TEST(SRTParserTest, WarningsQuoteTheLineAndSayHowItWasRead) {
 // A garbage line of any length is quoted in a short piece, cut between characters.
 TEST(SRTParserTest, LongUnreadableLineIsQuotedInPart) {
     std::string line = "00:00:03,000 00:00:04,000 ";
-    while (line.size() < 78)
+    while (line.size() < 78) {
         line += "x";
+    }
     line += "\u00E9\u00E9\u00E9\u00E9";
     const SRTParser::Result result =
         SRTParser::read("1\n" + std::string(kTiming12) + "A\n" + line + "\n");
@@ -435,8 +438,9 @@ TEST(SRTParserTest, LongUnreadableLineIsQuotedInPart) {
 // Real files that peers read whole, with the cue counts python3-srt and ffmpeg give them.
 TEST(SRTParserTest, RealFilesReadAsPeersReadThem) {
     const std::filesystem::path folder = std::filesystem::path(SUBROOK_SHARED_FIXTURES) / "srt";
-    if (!std::filesystem::is_directory(folder))
+    if (!std::filesystem::is_directory(folder)) {
         GTEST_SKIP() << "no shared fixtures at " << folder;
+    }
     struct Case {
         const char* file;
         std::size_t cues;
@@ -463,8 +467,9 @@ TEST(SRTParserTest, RealFilesReadAsPeersReadThem) {
         EXPECT_EQ(result.cues.size(), c.cues);
         const std::vector<std::string> kinds = warningKinds(result);
         EXPECT_EQ(kinds.size(), c.repaired);
-        for (const std::string& kind : kinds)
+        for (const std::string& kind : kinds) {
             EXPECT_TRUE(kind.ends_with(" repaired")) << kind;
+        }
     }
 }
 
@@ -477,17 +482,20 @@ std::vector<Subtitle> readWithExpression(std::string_view text) {
     std::vector<Subtitle> cues;
     matcher.forEachMatch(subject, [&cues](const CueGroups& groups) {
         std::string block(groups.text);
-        for (const std::string_view terminator : {"\u0085", "\u2028", "\u2029", "\v", "\f"})
+        for (const std::string_view terminator : {"\u0085", "\u2028", "\u2029", "\v", "\f"}) {
             block = replaceAll(block, terminator, "\n");
+        }
         std::vector<std::string> lines;
         std::istringstream in(block);
         for (std::string line; std::getline(in, line);) {
             const std::string_view trimmed = trimWhitespace(line);
-            if (!trimmed.empty())
+            if (!trimmed.empty()) {
                 lines.emplace_back(trimmed);
+            }
         }
-        if (lines.empty())
+        if (lines.empty()) {
             return;
+        }
         const auto stamp = [](std::string_view s) {
             const auto field = [&s](std::size_t at, std::size_t n) {
                 return std::stoi(std::string(s.substr(at, n)));
@@ -496,8 +504,9 @@ std::vector<Subtitle> readWithExpression(std::string_view text) {
                    (field(6, 2) * 1000 + field(9, 3)) / 1000.0;
         };
         std::int64_t number = static_cast<std::int64_t>(cues.size()) + 1;
-        if (groups.number.size() < 19)
+        if (groups.number.size() < 19) {
             number = std::stoll(std::string(groups.number));
+        }
         cues.push_back({number, stamp(groups.start), stamp(groups.end), std::move(lines)});
     });
     return cues;
@@ -539,16 +548,18 @@ std::string wellFormedFile(std::mt19937& random) {
         file += stamp(pick(3) == 0 ? '.' : ',') + arrows[pick(arrows.size())] +
                 stamp(pick(3) == 0 ? '.' : ',');
         file += pick(4) == 0 ? "  X1:100 X2:600\n" : "\n";
-        if (pick(6) == 0)
+        if (pick(6) == 0) {
             file += "\n";
+        }
         std::string previous;
         for (std::size_t line = pick(4); line > 0; --line) {
             std::string next = pool[pick(pool.size())];
             // The expression ends a text at a line ending in digits followed by one starting with
             // a clock; such text is lost to it, so it cannot serve as the reference there.
             if (!previous.empty() && std::isdigit(static_cast<unsigned char>(previous.back())) &&
-                std::isdigit(static_cast<unsigned char>(next[0])))
+                std::isdigit(static_cast<unsigned char>(next[0]))) {
                 continue;
+            }
             file += next + "\n";
             previous = next;
         }

@@ -1,7 +1,6 @@
 #include "core/utf8.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace subrook {
@@ -34,7 +33,10 @@ const DecodeCase kDecodeCases[] = {
     {"lead F5", "\xF5\x80\x80\x80", 0xFFFD, 1, false},
     {"lone continuation", "\x80", 0xFFFD, 1, false},
     {"truncated three-byte keeps its subpart", "\xE2\x82", 0xFFFD, 2, false},
-    {"truncated four-byte before ASCII", "\xF0\x9F\x98" "A", 0xFFFD, 3, false},
+    {"truncated four-byte before ASCII",
+     "\xF0\x9F\x98"
+     "A",
+     0xFFFD, 3, false},
 };
 
 TEST(Utf8, DecodesTheEdgesOfWellFormedness) {
@@ -61,12 +63,14 @@ TEST(Utf8, SequenceLengthAndContinuationAgreeWithDecode) {
 
 TEST(Utf8, AppendRoundTripsEveryScalar) {
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF)
+        if (c >= 0xD800 && c <= 0xDFFF) {
             continue;
+        }
         std::string s;
         utf8::append(s, c);
         const utf8::Decoded d = utf8::decode(s, 0);
-        ASSERT_TRUE(d.valid && d.scalar == c && d.length == s.size()) << std::hex << static_cast<unsigned>(c);
+        ASSERT_TRUE(d.valid && d.scalar == c && d.length == s.size())
+            << std::hex << static_cast<unsigned>(c);
     }
     std::string surrogate;
     utf8::append(surrogate, 0xD800);

@@ -59,8 +59,9 @@ std::string utf16Bytes(std::string_view utf8, bool littleEndian, bool mark) {
                   static_cast<int32_t>(utf8.size()), &status);
     EXPECT_TRUE(U_SUCCESS(status));
     units.resize(static_cast<std::size_t>(length));
-    if (mark)
+    if (mark) {
         units.insert(units.begin(), u'\uFEFF');
+    }
     std::string bytes;
     for (char16_t u : units) {
         const char low = static_cast<char>(u & 0xFF);
@@ -88,8 +89,9 @@ std::string latin1Reading(std::string_view bytes) {
 
 std::string repeat(std::string_view s, std::size_t n) {
     std::string out;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
         out += s;
+    }
     return out;
 }
 
@@ -122,8 +124,9 @@ std::string utf32Bytes(std::string_view utf8, bool littleEndian) {
         const auto lead = static_cast<unsigned char>(utf8[pos]);
         const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i)
+        for (std::size_t i = 1; i < length; ++i) {
             c = (c << 6) | (static_cast<unsigned char>(utf8[pos + i]) & 0x3F);
+        }
         pos += length;
         for (int i = 0; i < 4; ++i) {
             const int shift = littleEndian ? 8 * i : 8 * (3 - i);
@@ -255,8 +258,9 @@ TEST_F(EncodingLoaderTest, EachGroupReadsItsOwnScript) {
 // included (a DOS file may end in Ctrl-Z).
 TEST_F(EncodingLoaderTest, EveryGroupKeepsAscii) {
     std::string ascii;
-    for (int b = 0x01; b <= 0x7F; ++b)
+    for (int b = 0x01; b <= 0x7F; ++b) {
         ascii += static_cast<char>(b);
+    }
     const fs::path file = dir.write("ascii.srt", ascii);
     for (LanguageGroup g : LanguageGroup::allCases()) {
         SCOPED_TRACE(g.rawValue());
@@ -396,11 +400,13 @@ TEST_F(EncodingLoaderTest, TextEncodedTwiceIsRepairedBehindAStrictGuard) {
 TEST_F(EncodingLoaderTest, LargeFileIsJudgedByItsDialogueAndDecodedWhole) {
     std::string srt;
     int n = 1;
-    for (; srt.size() < 300 * 1024; ++n)
+    for (; srt.size() < 300 * 1024; ++n) {
         srt += std::to_string(n) + "\r\n00:00:01,000 --> 00:00:02,000\r\n# MUSIC #\r\n\r\n";
-    for (; srt.size() < 700 * 1024; ++n)
+    }
+    for (; srt.size() < 700 * 1024; ++n) {
         srt += std::to_string(n) + "\r\n00:00:01,000 --> 00:00:02,000\r\n\xC4\xEE\xE1\xF0\xEE\xE5 "
                                    "\xF3\xF2\xF0\xEE! \xCA\xE0\xEA \xE4\xE5\xEB\xE0?\r\n\r\n";
+    }
     const LoadResult whole = EncodingLoader::load(dir.write("big.srt", srt));
     ASSERT_EQ(whole.kind, LoadResult::Kind::success);
     EXPECT_EQ(whole.encoding, "windows-1251");
@@ -432,8 +438,9 @@ TEST_F(EncodingLoaderTest, UnreadableFilesFailOnBothEntryPoints) {
 TEST_F(EncodingLoaderTest, FileWithoutReadPermissionFails) {
     const fs::path locked = dir.write("locked.srt", "1\n");
     fs::permissions(locked, fs::perms::none);
-    if (std::ifstream(locked).is_open())
+    if (std::ifstream(locked).is_open()) {
         GTEST_SKIP() << "this user reads files without read permission (root)";
+    }
     EXPECT_EQ(EncodingLoader::load(locked).kind, LoadResult::Kind::failed);
     EXPECT_EQ(EncodingLoader::load(locked, LanguageGroup::cyrillic).kind, LoadResult::Kind::failed);
 }

@@ -135,8 +135,9 @@ constexpr Dialogue kDialogues[] = {
 
 const Dialogue& dialogue(std::string_view language) {
     for (const Dialogue& d : kDialogues) {
-        if (d.language == language)
+        if (d.language == language) {
             return d;
+        }
     }
     ADD_FAILURE() << "no dialogue in " << language;
     return kDialogues[0];
@@ -149,8 +150,9 @@ std::string srtOf(const Dialogue& d) {
         char timing[64];
         std::snprintf(timing, sizeof timing, "00:00:%02d,000 --> 00:00:%02d,500", i * 3 + 1,
                       i * 3 + 3);
-        if (i > 0)
+        if (i > 0) {
             srt += "\r\n";
+        }
         srt += std::to_string(i + 1) + "\r\n" + timing + "\r\n" + std::string(d.lines[i]) + "\r\n";
     }
     return srt;
@@ -171,15 +173,17 @@ std::optional<std::string> encodeUnits(std::u16string_view units, const char* en
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, void (*)(UConverter*)> cnv(ucnv_open(encoding, &status),
                                                            ucnv_close);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return std::nullopt;
+    }
     ucnv_setFromUCallBack(cnv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     std::string out(units.size() * 4 + 16, '\0');
     const int32_t length =
         ucnv_fromUChars(cnv.get(), out.data(), static_cast<int32_t>(out.size()), units.data(),
                         static_cast<int32_t>(units.size()), &status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return std::nullopt;
+    }
     out.resize(static_cast<std::size_t>(length));
     return out;
 }
@@ -214,8 +218,9 @@ std::string encodeAs(std::string_view utf8, const char* encoding) {
             const int32_t m = unorm2_normalize(nfc, pair, 2, composed, 4, &status);
             std::u16string rest;
             for (int32_t i = 1; i < n; ++i) {
-                if (i != keep)
+                if (i != keep) {
                     rest += static_cast<char16_t>(parts[i]);
+                }
             }
             const auto head = encodeUnits(
                 std::u16string_view(reinterpret_cast<char16_t*>(composed), m), encoding);
@@ -381,8 +386,9 @@ TEST(ScriptDetection, TableCoversEveryMemberOfEveryGroup) {
     for (LanguageGroup g : LanguageGroup::allCases()) {
         for (const std::string& member : g.encodings()) {
             bool covered = false;
-            for (const ScriptCase& c : kScriptCases)
+            for (const ScriptCase& c : kScriptCases) {
                 covered = covered || (c.encoding == member && dialogue(c.language).group == g);
+            }
             EXPECT_TRUE(covered) << g.rawValue() << ": " << member;
         }
     }
@@ -390,8 +396,9 @@ TEST(ScriptDetection, TableCoversEveryMemberOfEveryGroup) {
 
 std::optional<std::string> readFixture(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
         return std::nullopt;
+    }
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -402,8 +409,9 @@ std::optional<std::string> readFixture(const fs::path& path) {
 // right group must give every letter.
 TEST(ScriptDetection, RealLetterTables) {
     const fs::path folder = fs::path(SUBROOK_SHARED_FIXTURES) / "srt";
-    if (!fs::exists(folder))
+    if (!fs::exists(folder)) {
         GTEST_SKIP() << "no shared fixtures at " << folder;
+    }
     const struct {
         const char* file;
         LanguageGroup group;
@@ -446,8 +454,9 @@ TEST(ScriptDetection, RealLetterTables) {
         std::size_t lettersLines = 0;
         std::istringstream lines(hinted.text);
         for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line.back() == '\r')
+            if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
+            }
             cues += static_cast<std::size_t>(line.find(" --> ") != std::string::npos);
             lettersLines += static_cast<std::size_t>(line.ends_with(c.letters));
         }
@@ -470,8 +479,9 @@ TEST(ScriptDetection, RealLetterTables) {
 
 TEST(ScriptDetection, RealUtf32FileWithByteOrderMark) {
     const fs::path file = fs::path(SUBROOK_SHARED_FIXTURES) / "srt" / "pysrt_bom-utf-32-le.srt";
-    if (!fs::exists(file))
+    if (!fs::exists(file)) {
         GTEST_SKIP() << "no shared fixtures";
+    }
     const LoadResult result = EncodingLoader::load(file);
     ASSERT_EQ(result.kind, LoadResult::Kind::success);
     EXPECT_EQ(result.encoding, "UTF-32LE");
@@ -479,8 +489,9 @@ TEST(ScriptDetection, RealUtf32FileWithByteOrderMark) {
         << result.text.substr(0, 80);
     std::size_t cues = 0;
     for (auto pos = result.text.find(" --> "); pos != std::string::npos;
-         pos = result.text.find(" --> ", pos + 1))
+         pos = result.text.find(" --> ", pos + 1)) {
         ++cues;
+    }
     EXPECT_EQ(cues, 7U);
 }
 

@@ -31,8 +31,9 @@ TEST(GoldenFileTest, MessyFileCorrectedWhole) {
     EXPECT_EQ(SRTProcessor::serialize(result.subtitles), readFile("messy_corrected.srt"));
 
     std::string warnings;
-    for (const QCWarning& warning : result.warnings)
+    for (const QCWarning& warning : result.warnings) {
         warnings += std::to_string(warning.index()) + "\t" + warning.message() + "\n";
+    }
     EXPECT_EQ(warnings, readFile("messy_warnings.txt"));
 }
 

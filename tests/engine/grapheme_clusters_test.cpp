@@ -35,8 +35,9 @@ TEST(GraphemeClustersTest, ScalarsTrustedAloneAreClustersForTheIterator) {
     std::string forward;
     std::size_t trusted = 0;
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        if ((c >= 0xD800 && c <= 0xDFFF) || c == U'\r')
+        if ((c >= 0xD800 && c <= 0xDFFF) || c == U'\r') {
             continue;
+        }
         const std::string s = utf8(c);
         if (graphemes::scalarsAreClusters(s)) {
             forward += s;
@@ -71,8 +72,9 @@ TEST(GraphemeClustersTest, BoundariesMatchTheIterator) {
             expected.push_back(offset);
             offset += cluster.size();
         }
-        if (!text.empty())
+        if (!text.empty()) {
             expected.push_back(text.size());
+        }
         std::vector<std::size_t> actual;
         graphemes::boundaries(text, actual);
         EXPECT_EQ(actual, expected);

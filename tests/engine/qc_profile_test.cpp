@@ -16,8 +16,9 @@ using Warning = std::pair<std::int64_t, std::string>;
 
 // Each cue says something else unless told: equal neighbours would be merged as duplicates.
 Subtitle cue(std::int64_t id, double start, double end, Lines lines = {}) {
-    if (lines.empty())
+    if (lines.empty()) {
         lines = {"Line " + std::to_string(id)};
+    }
     return Subtitle{id, start, end, std::move(lines)};
 }
 
@@ -35,8 +36,9 @@ Outcome run(std::vector<Subtitle> cues, const QCProfile& profile, bool fixSyntax
     options.profile = profile;
     SRTProcessor::Result result = SRTProcessor::process(std::move(cues), options);
     Outcome outcome{std::move(result.subtitles), {}};
-    for (const QCWarning& w : result.warnings)
+    for (const QCWarning& w : result.warnings) {
         outcome.warnings.emplace_back(w.index(), w.message());
+    }
     return outcome;
 }
 
@@ -74,16 +76,19 @@ TEST(QCProfileTest, LimitsTextNamesTheLimits) {
     const std::string dcp = QCProfile::dcp().limitsText();
     for (const char* part :
          {"at least 15 frames", "at least 2 frames", "warning above 52", "error above 79",
-          "at most 3", "not before 4 s", "snapped", "else 24 fps"})
+          "at most 3", "not before 4 s", "snapped", "else 24 fps"}) {
         EXPECT_NE(dcp.find(part), std::string::npos) << part << " in\n" << dcp;
+    }
     const std::string streaming = QCProfile::streaming().limitsText();
     for (const char* part :
-         {"Characters per line: 42", "at most 20 CPS", "at least 0.833 s, at most 7 s"})
+         {"Characters per line: 42", "at most 20 CPS", "at least 0.833 s, at most 7 s"}) {
         EXPECT_NE(streaming.find(part), std::string::npos) << part << " in\n" << streaming;
+    }
     const std::string standard = QCProfile::standard().limitsText();
     for (const char* part :
-         {"from the DCI format", "at most 17 CPS (EBU)", "at least 0.5 s", "1 frame"})
+         {"from the DCI format", "at most 17 CPS (EBU)", "at least 0.5 s", "1 frame"}) {
         EXPECT_NE(standard.find(part), std::string::npos) << part << " in\n" << standard;
+    }
 }
 
 // At 24 fps 15 frames are 0.625 s; 14 frames, 0.5833 s, are written 583 ms and read back as 14.

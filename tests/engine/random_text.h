@@ -65,8 +65,9 @@ inline std::string randomText(std::mt19937& rng, std::size_t maxPieces) {
     std::uniform_int_distribution<std::size_t> count(0, maxPieces);
     std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
     std::string text;
-    for (std::size_t n = count(rng); n > 0; --n)
+    for (std::size_t n = count(rng); n > 0; --n) {
         text += kPieces[pick(rng)];
+    }
     return text;
 }
 

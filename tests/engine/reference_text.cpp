@@ -24,8 +24,9 @@ std::string substitute(const std::string& subject, const char* pattern, const st
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
                       PCRE2_UTF | PCRE2_UCP | extraOptions, &error, &offset, nullptr),
         &pcre2_code_free);
-    if (!code)
+    if (!code) {
         throw std::runtime_error("reference pattern does not compile");
+    }
     std::string out(subject.size() * 2 + 64, '\0');
     for (;;) {
         PCRE2_SIZE length = out.size();
@@ -38,8 +39,9 @@ std::string substitute(const std::string& subject, const char* pattern, const st
             out.resize(length);
             continue;
         }
-        if (rc < 0)
+        if (rc < 0) {
             throw std::runtime_error("reference substitution failed");
+        }
         out.resize(length);
         return out;
     }
@@ -68,8 +70,9 @@ std::vector<std::string> clusters(std::string_view text) {
         utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
     UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
     ubrk_setUText(it, ut, &status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         throw std::runtime_error("ICU break iterator unavailable");
+    }
     std::int32_t start = ubrk_first(it);
     for (std::int32_t end = ubrk_next(it); end != UBRK_DONE; end = ubrk_next(it)) {
         result.emplace_back(
@@ -109,13 +112,16 @@ std::string cleanLine(std::string_view line) {
     for (std::size_t escape = s.find("\\N");; escape = s.find("\\N", start)) {
         std::string piece =
             s.substr(start, escape == std::string::npos ? std::string::npos : escape - start);
-        while (piece.find("  ") != std::string::npos)
+        while (piece.find("  ") != std::string::npos) {
             piece = replaceLiteral(piece, "  ", " ");
+        }
         const std::string_view trimmed = trimWhitespace(piece);
-        if (!trimmed.empty())
+        if (!trimmed.empty()) {
             joined += (joined.empty() ? "" : " ") + std::string(trimmed);
-        if (escape == std::string::npos)
+        }
+        if (escape == std::string::npos) {
             break;
+        }
         start = escape + 2;
     }
     return joined;
@@ -124,8 +130,9 @@ std::string cleanLine(std::string_view line) {
 std::string truncateWithEllipsis(std::string_view text, int maxCPL) {
     std::string line;
     for (const std::string& c : clusters(text)) {
-        if (static_cast<long long>(visLen(line + c)) > static_cast<long long>(maxCPL) - 1)
+        if (static_cast<long long>(visLen(line + c)) > static_cast<long long>(maxCPL) - 1) {
             break;
+        }
         line += c;
     }
     return std::string(trimWhitespace(line)) + "\u2026";
@@ -133,23 +140,28 @@ std::string truncateWithEllipsis(std::string_view text, int maxCPL) {
 
 Reflow smartReflow(const std::vector<std::string>& lines, int maxCPL) {
     std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         text += (i > 0 ? " " : "") + lines[i];
-    if (static_cast<long long>(visLen(text)) <= maxCPL)
+    }
+    if (static_cast<long long>(visLen(text)) <= maxCPL) {
         return {lines, false};
+    }
     std::vector<std::string> words(1);
     for (const char c : text) {
-        if (c == ' ')
+        if (c == ' ') {
             words.emplace_back();
-        else
+        } else {
             words.back() += c;
+        }
     }
-    if (words.size() == 1)
+    if (words.size() == 1) {
         return {{truncateWithEllipsis(text, maxCPL)}, true};
+    }
     auto join = [&words](std::size_t from, std::size_t to) {
         std::string s;
-        for (std::size_t i = from; i < to; ++i)
+        for (std::size_t i = from; i < to; ++i) {
             s += (i > from ? " " : "") + words[i];
+        }
         return s;
     };
     struct Candidate {
@@ -160,22 +172,27 @@ Reflow smartReflow(const std::vector<std::string>& lines, int maxCPL) {
     for (std::size_t i = 1; i < words.size(); ++i) {
         const long long top = static_cast<long long>(visLen(join(0, i)));
         const long long bottom = static_cast<long long>(visLen(join(i, words.size())));
-        if (top <= maxCPL && bottom <= maxCPL)
+        if (top <= maxCPL && bottom <= maxCPL) {
             candidates.push_back({i, bottom - top});
+        }
     }
     std::vector<Candidate> pool;
     for (const Candidate& c : candidates) {
-        if (c.diff >= 0 && words.size() - c.split >= 2)
+        if (c.diff >= 0 && words.size() - c.split >= 2) {
             pool.push_back(c);
+        }
     }
-    if (pool.empty())
+    if (pool.empty()) {
         pool = candidates;
-    if (pool.empty())
+    }
+    if (pool.empty()) {
         return {{truncateWithEllipsis(text, maxCPL)}, true};
+    }
     Candidate best = pool.front();
     for (const Candidate& c : pool) {
-        if (std::llabs(c.diff) < std::llabs(best.diff))
+        if (std::llabs(c.diff) < std::llabs(best.diff)) {
             best = c;
+        }
     }
     return {{SRTProcessor::balanceTags(join(0, best.split)),
              SRTProcessor::balanceTags(join(best.split, words.size()))},

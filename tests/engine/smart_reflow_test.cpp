@@ -87,19 +87,22 @@ TEST(SmartReflowTest, Table) {
 // long text, and a truncation walk through thousands of italic tags (which count nothing).
 TEST(SmartReflowTest, LongTextsStayLinear) {
     std::string accented;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         accented += "\u00E9 ";
+    }
     std::string expected;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         expected += "\u00E9 ";
+    }
     expected += "\u00E9\u2026"; // 41 visible characters, then the ellipsis
     SRTProcessor::ReflowResult result = SRTProcessor::smartReflow({accented}, 42);
     EXPECT_TRUE(result.truncated);
     EXPECT_EQ(result.lines, Lines{expected});
 
     std::string tags;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 200000; ++i) {
         tags += "<i>";
+    }
     result = SRTProcessor::smartReflow({tags + std::string(50, 'x')}, 42);
     EXPECT_TRUE(result.truncated);
     EXPECT_EQ(result.lines, Lines{tags + std::string(41, 'x') + "\u2026"});
@@ -111,14 +114,16 @@ TEST(SmartReflowTest, AgreesWithLiteralAlgorithmOnRandomText) {
     std::uniform_int_distribution<int> limit(1, 12);
     for (int i = 0; i < 4000; ++i) {
         Lines lines;
-        for (int n = lineCount(rng); n > 0; --n)
+        for (int n = lineCount(rng); n > 0; --n) {
             lines.push_back(testing::randomText(rng, 8));
+        }
         const int maxCPL = limit(rng);
         const SRTProcessor::ReflowResult actual = SRTProcessor::smartReflow(lines, maxCPL);
         const reference::Reflow expected = reference::smartReflow(lines, maxCPL);
         std::string shown;
-        for (const std::string& line : lines)
+        for (const std::string& line : lines) {
             shown += "[" + line + "]";
+        }
         SCOPED_TRACE(shown + " maxCPL " + std::to_string(maxCPL));
         ASSERT_EQ(actual.lines, expected.lines);
         ASSERT_EQ(actual.truncated, expected.truncated);

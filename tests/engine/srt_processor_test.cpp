@@ -26,8 +26,9 @@ struct Outcome {
 Outcome run(std::vector<Subtitle> cues, const Options& o) {
     SRTProcessor::Result result = SRTProcessor::process(std::move(cues), o);
     Outcome outcome{std::move(result.subtitles), {}};
-    for (const QCWarning& w : result.warnings)
+    for (const QCWarning& w : result.warnings) {
         outcome.warnings.emplace_back(w.index(), w.message());
+    }
     return outcome;
 }
 
@@ -271,10 +272,11 @@ TEST(ProcessTest, ReadingSpeed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.front() + " over " + std::to_string(c.duration));
         const Outcome outcome = run({cue(5, 10.0, 10.0 + c.duration, c.lines)}, {});
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(outcome.warnings, (std::vector<Warning>{{5, *c.warning}}));
-        else
+        } else {
             EXPECT_TRUE(outcome.warnings.empty());
+        }
     }
 }
 

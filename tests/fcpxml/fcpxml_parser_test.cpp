@@ -68,15 +68,17 @@ std::string describe(const std::vector<FCPProject>& projects) {
     std::ostringstream out;
     for (const FCPProject& project : projects) {
         out << project.name << " @" << project.fps;
-        if (project.language)
+        if (project.language) {
             out << " [" << *project.language << "]";
+        }
         out << "\n";
         for (const Subtitle& cue : project.subtitles) {
             char times[64];
             std::snprintf(times, sizeof times, "%.3f-%.3f", cue.startTime, cue.endTime);
             out << cue.id << " " << times << " ";
-            for (std::size_t i = 0; i < cue.lines.size(); ++i)
+            for (std::size_t i = 0; i < cue.lines.size(); ++i) {
                 out << (i ? " | " : "") << cue.lines[i];
+            }
             out << "\n";
         }
     }
@@ -566,8 +568,9 @@ TEST(FCPXMLParser, KeepsEachCaptionSetInAFileOfItsOwn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string spine;
-        for (std::size_t i = 0; i < c.roles.size(); ++i)
+        for (std::size_t i = 0; i < c.roles.size(); ++i) {
             spine += cue(std::to_string(i) + "s", "2s", "Line " + std::to_string(i), c.roles[i]);
+        }
         const Extraction result = extract(dir.write("sets" + std::to_string(index++) + ".fcpxml",
                                                     eventDocument(projectIn(spine))));
         std::vector<std::string> files;
@@ -575,8 +578,9 @@ TEST(FCPXMLParser, KeepsEachCaptionSetInAFileOfItsOwn) {
         for (const FCPProject& project : result.projects) {
             files.push_back(project.srtFilename());
             cues += project.subtitles.size();
-            for (std::size_t i = 0; i < project.subtitles.size(); ++i)
+            for (std::size_t i = 0; i < project.subtitles.size(); ++i) {
                 EXPECT_EQ(project.subtitles[i].id, static_cast<std::int64_t>(i) + 1);
+            }
         }
         EXPECT_EQ(files, c.files);
         EXPECT_EQ(cues, c.roles.size()); // every cue once, in exactly one file
@@ -647,8 +651,9 @@ TEST(FCPXMLParser, ShowsCaptionsAsTheEditorDoes) {
         ASSERT_EQ(result.projects.size(), 1u);
         std::string lines;
         for (const Subtitle& cue : result.projects[0].subtitles) {
-            for (std::size_t i = 0; i < cue.lines.size(); ++i)
+            for (std::size_t i = 0; i < cue.lines.size(); ++i) {
                 lines += (i ? " | " : "") + cue.lines[i];
+            }
             lines += "\n";
         }
         EXPECT_EQ(lines, c.expected + "\n");
@@ -694,8 +699,9 @@ TEST(FCPXMLParser, BoundsCompoundClipsThatMultiplyTheirCaptions) {
     const auto& cues = result.projects[0].subtitles;
     ASSERT_GE(cues.size(), 1024u);
     EXPECT_LE(cues.size(), 1u << 18);
-    for (std::size_t i = 0; i < 1024; ++i)
+    for (std::size_t i = 0; i < 1024; ++i) {
         ASSERT_EQ(cues[i].startTime, static_cast<double>(i));
+    }
     EXPECT_GT(result.dropped, 0); // the rest is reported, not silently lost
 }
 
@@ -703,8 +709,9 @@ TEST(FCPXMLParser, BoundsRetimedCompoundClipsWithHugeTimeMaps) {
     // 4096 captions looked for in 8192 stretches of a time map each: far more work than any
     // speed ramp needs. The captions found first are placed, the rest reported.
     std::string captions;
-    for (int i = 0; i < 4096; ++i)
+    for (int i = 0; i < 4096; ++i) {
         captions += cue(std::to_string(i) + "s", "1s", "c" + std::to_string(i));
+    }
     std::string timeMap = "<timeMap>";
     for (int i = 0; i <= 8192; ++i) {
         const std::string at = std::to_string(i) + "s";
@@ -723,8 +730,9 @@ TEST(FCPXMLParser, BoundsRetimedCompoundClipsWithHugeTimeMaps) {
     const auto& cues = result.projects[0].subtitles;
     ASSERT_GE(cues.size(), 256u);
     EXPECT_LT(cues.size(), 4096u);
-    for (std::size_t i = 0; i < cues.size(); ++i)
+    for (std::size_t i = 0; i < cues.size(); ++i) {
         ASSERT_EQ(cues[i].startTime, static_cast<double>(i));
+    }
     EXPECT_EQ(result.dropped, 4096 - static_cast<std::int64_t>(cues.size()));
 }
 
@@ -766,8 +774,9 @@ TEST(FCPXMLParser, NeverReadsExternalEntities) {
 
 TEST(FCPXMLParser, ReadsRealExportsAtTheirExpectedTimes) {
     const fs::path folder = fs::path(SUBROOK_SHARED_FIXTURES) / "fcpxml";
-    if (!fs::is_directory(folder))
+    if (!fs::is_directory(folder)) {
         GTEST_SKIP() << "no real exports at " << folder;
+    }
 
     struct Expected {
         const char* name;
@@ -790,8 +799,9 @@ TEST(FCPXMLParser, ReadsRealExportsAtTheirExpectedTimes) {
             const auto& cues = result.projects[p].subtitles;
             const auto& expected = file.firstCueMs[p];
             ASSERT_GE(cues.size(), expected.size());
-            for (std::size_t i = 0; i < expected.size(); ++i)
+            for (std::size_t i = 0; i < expected.size(); ++i) {
                 EXPECT_EQ(std::lround(cues[i].startTime * 1000.0), expected[i]) << "cue " << i;
+            }
         }
     }
     const Extraction sample = extract(folder / "pipeline-neo_CaptionSample.fcpxml");
@@ -808,8 +818,9 @@ TEST(FCPXMLParser, ReadsRealExportsAtTheirExpectedTimes) {
 
 TEST(FCPXMLParser, PlacesCaptionsOfRealStructuresWhereTheyPlay) {
     const fs::path folder = fs::path(SUBROOK_SHARED_FIXTURES) / "fcpxml" / "constructed";
-    if (!fs::is_directory(folder))
+    if (!fs::is_directory(folder)) {
         GTEST_SKIP() << "no constructed exports at " << folder;
+    }
     const struct {
         const char* name;
         std::string expected;
@@ -839,8 +850,9 @@ TEST(FCPXMLParser, PlacesCaptionsOfRealStructuresWhereTheyPlay) {
         EXPECT_EQ(describe(result.projects), file.expected);
         EXPECT_EQ(result.dropped, 0);
         std::vector<std::string> names;
-        for (const FCPProject& project : result.projects)
+        for (const FCPProject& project : result.projects) {
             names.push_back(project.srtFilename());
+        }
         EXPECT_EQ(names, file.files);
     }
     // The conformed cue exactly: 3615 + 2753/25 × 25/24 − 3600 s = 3113/24 s, rounded once.

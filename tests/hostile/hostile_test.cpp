@@ -4,29 +4,27 @@
 
 #include "workflows/fcpxml_view_model.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <ostream>
 #include <poll.h>
+#include <random>
 #include <signal.h>
+#include <sstream>
+#include <string>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <optional>
-#include <ostream>
-#include <random>
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -46,11 +44,11 @@ constexpr bool kSanitized = false;
 #endif
 
 struct CliRun {
-    int exitCode = -1;   ///< -1 when the child did not exit normally
-    int signal = 0;      ///< the signal that ended it, if any
-    std::string out;     ///< standard output
-    std::string err;     ///< standard error
-    long maxRssKiB = 0;  ///< the child's peak resident memory
+    int exitCode = -1;  ///< -1 when the child did not exit normally
+    int signal = 0;     ///< the signal that ended it, if any
+    std::string out;    ///< standard output
+    std::string err;    ///< standard error
+    long maxRssKiB = 0; ///< the child's peak resident memory
 };
 
 std::string readFile(const fs::path& path) {
@@ -89,8 +87,8 @@ CliRun runCli(const std::vector<std::string>& args, const fs::path& cwd,
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
-        if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(outPipe[1], 1) < 0 ||
-            ::dup2(errPipe[1], 2) < 0 || ::chdir(cwd.c_str()) != 0) {
+        if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0 ||
+            ::chdir(cwd.c_str()) != 0) {
             ::_exit(127);
         }
         if (fileSizeLimit) {
@@ -246,7 +244,9 @@ struct UnusableSrt {
     const char* status; ///< the last status line the window would show
 };
 
-void PrintTo(const UnusableSrt& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnusableSrt& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UnusableSrtFile : public Hostile, public ::testing::WithParamInterface<UnusableSrt> {};
 
@@ -256,8 +256,7 @@ TEST_P(UnusableSrtFile, FailsWithAClearStatusAndWritesNothing) {
     const CliRun result = run({"correct", "in.srt", "--dci", "flat"});
     EXPECT_EQ(result.exitCode, 1) << describe(result);
     // The status line, followed at most by the command line's advice on what to do.
-    EXPECT_NE(result.err.find(std::string(c.status) + "\n"), std::string::npos)
-        << describe(result);
+    EXPECT_NE(result.err.find(std::string(c.status) + "\n"), std::string::npos) << describe(result);
     EXPECT_EQ(written({"in.srt"}), std::vector<std::string>{});
 }
 
@@ -290,8 +289,7 @@ TEST_F(Hostile, TruncatedUtf8IsStillCorrectedWithEveryCue) {
     ASSERT_EQ(result.exitCode, 0) << describe(result);
     const std::string out = readFile(work() / "out.srt");
     EXPECT_NE(out.find("Café crème"), std::string::npos) << out;
-    EXPECT_NE(out.find("2\n00:00:04,000 --> 00:00:06,000\nDéjà vu à l'ét\uFFFD"),
-              std::string::npos)
+    EXPECT_NE(out.find("2\n00:00:04,000 --> 00:00:06,000\nDéjà vu à l'ét\uFFFD"), std::string::npos)
         << out;
 }
 
@@ -309,8 +307,8 @@ TEST_F(Hostile, FiftyMegabyteLineIsTruncatedWithACriticalWarning) {
     text.clear();
     text.shrink_to_fit();
 
-    const CliRun result = run({"correct", "in.srt", "-o", "out.srt", "--dci", "flat", "--report",
-                               "report.json"});
+    const CliRun result =
+        run({"correct", "in.srt", "-o", "out.srt", "--dci", "flat", "--report", "report.json"});
     ASSERT_EQ(result.exitCode, 0) << describe(result);
     const std::string out = readFile(work() / "out.srt");
     EXPECT_LT(out.size(), 1000u);
@@ -395,10 +393,11 @@ struct UnusableFcpxml {
     std::function<std::string()> bytes;
 };
 
-void PrintTo(const UnusableFcpxml& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnusableFcpxml& c, std::ostream* out) {
+    *out << c.name;
+}
 
-class UnusableFcpxmlFile : public Hostile, public ::testing::WithParamInterface<UnusableFcpxml> {
-};
+class UnusableFcpxmlFile : public Hostile, public ::testing::WithParamInterface<UnusableFcpxml> {};
 
 TEST_P(UnusableFcpxmlFile, FindsNoProjectAndWritesNothing) {
     writeFile(work() / "in.fcpxml", GetParam().bytes());
@@ -428,29 +427,30 @@ std::string entityBomb() {
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, UnusableFcpxmlFile,
-    ::testing::Values(
-        UnusableFcpxml{"empty", [] { return std::string(); }},
-        UnusableFcpxml{"random_binary", [] { return randomBytes(64 * 1024, 11); }},
-        UnusableFcpxml{"entity_expansion_bomb", entityBomb},
-        UnusableFcpxml{"cut_off_mid_element",
-                       [] {
-                           const std::string doc =
-                               eventDocument("Cut", caption("1s", "Hello") + caption("4s", "Bye"));
-                           return doc.substr(0, doc.find("<caption start=\"4s\" dur"));
-                       }},
-        UnusableFcpxml{"truncated_utf16",
-                       [] {
-                           const std::string doc = utf16le(eventDocument("U", caption("1s", "Hi")));
-                           return doc.substr(0, doc.size() / 2 + 1);
-                       }}),
+    ::testing::Values(UnusableFcpxml{"empty", [] { return std::string(); }},
+                      UnusableFcpxml{"random_binary", [] { return randomBytes(64 * 1024, 11); }},
+                      UnusableFcpxml{"entity_expansion_bomb", entityBomb},
+                      UnusableFcpxml{"cut_off_mid_element",
+                                     [] {
+                                         const std::string doc = eventDocument(
+                                             "Cut", caption("1s", "Hello") + caption("4s", "Bye"));
+                                         return doc.substr(0,
+                                                           doc.find("<caption start=\"4s\" dur"));
+                                     }},
+                      UnusableFcpxml{"truncated_utf16",
+                                     [] {
+                                         const std::string doc =
+                                             utf16le(eventDocument("U", caption("1s", "Hi")));
+                                         return doc.substr(0, doc.size() / 2 + 1);
+                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A document cut off inside its second project keeps the first one.
 TEST_F(Hostile, DocumentCutOffMidElementKeepsTheProjectsBeforeTheCut) {
     const std::string first = "<project name=\"One\"><sequence format=\"r1\"><spine>" +
                               caption("1s", "First") + "</spine></sequence></project>";
-    const std::string second = "<project name=\"Two\"><sequence format=\"r1\"><spine>" +
-                               caption("1s", "Second") + "<capt";
+    const std::string second =
+        "<project name=\"Two\"><sequence format=\"r1\"><spine>" + caption("1s", "Second") + "<capt";
     writeFile(work() / "in.fcpxml",
               kHead + "<fcpxml version=\"1.11\">" + kResources + "<event>" + first + second);
     const CliRun result = run({"extract", "in.fcpxml"});
@@ -473,9 +473,8 @@ TEST_F(Hostile, NestingOneHundredThousandLevelsDeepIsReadToTheEnd) {
     writeFile(work() / "in.fcpxml", doc);
     const CliRun result = run({"extract", "in.fcpxml"});
     ASSERT_EQ(result.exitCode, 0) << describe(result);
-    EXPECT_EQ(readFile(work() / "Deep_25p.srt"),
-              "1\n00:00:01,000 --> 00:00:03,000\nDown here\n\n"
-              "2\n00:00:05,000 --> 00:00:07,000\nBack up\n");
+    EXPECT_EQ(readFile(work() / "Deep_25p.srt"), "1\n00:00:01,000 --> 00:00:03,000\nDown here\n\n"
+                                                 "2\n00:00:05,000 --> 00:00:07,000\nBack up\n");
 }
 
 // An external entity naming a local file is never resolved: the file is not even opened, and
@@ -484,11 +483,11 @@ TEST_F(Hostile, ExternalEntityIsNeverRead) {
     const fs::path secret = root() / "secret.txt";
     const std::string marker = "TOP-SECRET-7f3a9c";
     writeFile(secret, marker + "\n");
-    const std::string doc = kHead + "<!DOCTYPE fcpxml [\n<!ENTITY xxe SYSTEM \"file://" +
-                            secret.string() + "\">\n]>\n" +
-                            eventDocument("Leak", caption("1s", "&xxe;") +
-                                                      caption("4s", "Before &xxe; after"))
-                                .substr(kHead.size());
+    const std::string doc =
+        kHead + "<!DOCTYPE fcpxml [\n<!ENTITY xxe SYSTEM \"file://" + secret.string() +
+        "\">\n]>\n" +
+        eventDocument("Leak", caption("1s", "&xxe;") + caption("4s", "Before &xxe; after"))
+            .substr(kHead.size());
     writeFile(work() / "in.fcpxml", doc);
 
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -552,7 +551,9 @@ struct FailedSave {
     const char* statusStart; ///< the beginning of the last status line
 };
 
-void PrintTo(const FailedSave& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailedSave& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SaveThatCannotSucceed : public Hostile, public ::testing::WithParamInterface<FailedSave> {};
 
@@ -567,7 +568,8 @@ TEST_P(SaveThatCannotSucceed, KeepsTheOldFileAndEndsWithExitOne) {
 
     const CliRun result = run(args, c.fileSizeLimit);
     EXPECT_EQ(result.exitCode, 1) << describe(result);
-    const std::string lastLine = result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1);
+    const std::string lastLine =
+        result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1);
     EXPECT_TRUE(lastLine.starts_with(c.statusStart)) << describe(result);
     EXPECT_EQ(snapshot(work()), before) << "a file was changed or left behind";
 }
@@ -575,13 +577,13 @@ TEST_P(SaveThatCannotSucceed, KeepsTheOldFileAndEndsWithExitOne) {
 INSTANTIATE_TEST_SUITE_P(
     Hostile, SaveThatCannotSucceed,
     ::testing::Values(
-        FailedSave{"target_parent_is_a_file",
-                   [](const fs::path& w) {
-                       writeFile(w / "blocker", "not a folder\n");
-                       return std::vector<std::string>{"correct", "in.srt", "-o",
-                                                       "blocker/out.srt"};
-                   },
-                   std::nullopt, "Save error: "},
+        FailedSave{
+            "target_parent_is_a_file",
+            [](const fs::path& w) {
+                writeFile(w / "blocker", "not a folder\n");
+                return std::vector<std::string>{"correct", "in.srt", "-o", "blocker/out.srt"};
+            },
+            std::nullopt, "Save error: "},
         FailedSave{"target_is_a_folder",
                    [](const fs::path& w) {
                        fs::create_directories(w / "out.srt" / "inside");
@@ -612,9 +614,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The file names Save All uses never hold a separator, whatever the project is called.
 TEST(HostileNames, SaveAllFileNamesHoldNoSeparator) {
     std::vector<subrook::FCPProject> projects;
-    for (const std::string& name : {std::string("../x"), std::string("a/b/../../c"),
-                                    std::string("..\\..\\win"), std::string("nul\0in", 6),
-                                    std::string("/abs")}) {
+    for (const std::string& name :
+         {std::string("../x"), std::string("a/b/../../c"), std::string("..\\..\\win"),
+          std::string("nul\0in", 6), std::string("/abs")}) {
         projects.push_back({name, "25", {}, std::nullopt});
     }
     for (const auto& name : subrook::FCPXMLViewModel::saveAllFileNames(projects)) {

@@ -1,5 +1,5 @@
-#include "workflows/safe_file_writer.h"
 #include "support/temp_dir.h"
+#include "workflows/safe_file_writer.h"
 
 #include <csignal>
 #include <functional>

@@ -440,8 +440,9 @@ TEST(SRTViewModel, TextEncodedTwiceIsRepairedAndReported) {
 
     vm.handleDrop(dir / "once.srt");
     vm.process();
-    for (const QCWarning& w : vm.warnings())
+    for (const QCWarning& w : vm.warnings()) {
         EXPECT_NE(w.message(), SRTViewModel::kRepairedWarning);
+    }
 }
 
 TEST(SRTViewModel, RetryWithoutAFileDoesNothingAtAll) {
