@@ -87,6 +87,7 @@ private:
     QWidget* buildSettings();
     QWidget* buildActions();
     QWidget* buildPanes();
+    QWidget* buildEncodingRow(QWidget* parent);
     void refresh(SRTViewModel::Field field);
     void refreshAll();
     void commitOffsetField();
@@ -115,6 +116,8 @@ private:
     QPushButton* m_process = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_warningCount = nullptr;
+    QLabel* m_inputEncoding = nullptr;
+    QComboBox* m_redecodePicker = nullptr;
     PreviewPane* m_inputPane = nullptr;
     CueTablePane* m_outputPane = nullptr;
     QCReportPanel* m_report = nullptr;
