@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace subrook {
 namespace {
@@ -190,7 +191,9 @@ QWidget* SRTCorrectorView::buildHintBox() {
     retry->setObjectName(QStringLiteral("retryButton"));
     style::makeProminent(retry);
     connect(retry, &QPushButton::clicked, this, [this] {
+        const bool wasChoosing = std::exchange(m_decodingByLanguage, true);
         const SRTViewModel::Outcome outcome = m_vm.retryWithEncodingHint();
+        m_decodingByLanguage = wasChoosing;
         if (outcome == SRTViewModel::Outcome::loaded ||
             outcome == SRTViewModel::Outcome::loadedWithFallback) {
             // The text now comes from this group: the picker above the input says so too.
@@ -513,7 +516,9 @@ QWidget* SRTCorrectorView::buildEncodingRow(QWidget* parent) {
     // too, which is what a user who changed the file on disk expects.
     connect(m_redecodePicker, &QComboBox::activated, this, [this](int index) {
         if (index >= 0) {
+            const bool wasChoosing = std::exchange(m_decodingByLanguage, true);
             m_vm.decodeWithLanguage(LanguageGroup::allCases()[static_cast<std::size_t>(index)]);
+            m_decodingByLanguage = wasChoosing;
         }
     });
     layout->addWidget(m_redecodePicker);
@@ -617,6 +622,11 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         m_inputPane->setText(m_vm.inputText());
         m_process->setEnabled(!m_vm.inputText().empty());
         indexTimingLines();
+        if (!m_decodingByLanguage) {
+            // A new file, or the same one changed on disk, was decoded automatically: the
+            // picker no longer names the group the text came from.
+            m_redecodePicker->setCurrentIndex(-1);
+        }
         break;
     case F::outputText:
         m_save->setEnabled(!m_vm.outputCues().empty());
@@ -640,8 +650,6 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
                                                               : toQString(m_vm.inputEncoding()));
         break;
     case F::inputURL:
-        // A new file is decoded automatically first: the picker no longer names a choice.
-        m_redecodePicker->setCurrentIndex(-1);
         m_redecodePicker->setEnabled(m_vm.inputURL().has_value());
         break;
     case F::selectedLanguage: {

@@ -125,7 +125,8 @@ private:
     TimelineStrip* m_timeline = nullptr;
     QWidget* m_errorBar = nullptr;
     QLabel* m_errorText = nullptr;
-    std::vector<int> m_timingLines; // lines of the input holding "-->", for marking a cue
+    bool m_decodingByLanguage = false; // while a chosen language decodes the file again
+    std::vector<int> m_timingLines;    // lines of the input holding "-->", for marking a cue
 };
 
 } // namespace subrook

@@ -381,6 +381,25 @@ TEST_F(CorrectorTest, EncodingIsShownAndAnyLanguageCanBeChosenAfterLoad) {
     EXPECT_FALSE(vm.inputEncoding().empty());
 }
 
+TEST_F(CorrectorTest, LanguageChosenAboveTheInputAnswersTheHintBox) {
+    // Detection gave up: the hint box asks, and the picker beside the encoding answers it too.
+    writeFile(tmp / "legacy_ru.srt", "1\n00:00:01,000 --> 00:00:03,000\n"
+                                     "\xCA\xE0\xEA \xE4\xE5\xEB\xE0?\n");
+    automaticResult = LoadResult::needsHint();
+    dialogs.queueAnswer(tmp / "legacy_ru.srt");
+    click("openSrtButton");
+    ASSERT_TRUE(get("encodingHintBox").isVisible());
+    EXPECT_EQ(get<QLabel>("inputEncodingLabel").text(), "—");
+    ASSERT_TRUE(get("redecodePicker").isEnabled());
+
+    chooseFromList(get<QComboBox>("redecodePicker"), QStringLiteral("Cyrillic"));
+    EXPECT_FALSE(get("encodingHintBox").isVisible());
+    EXPECT_EQ(get<QComboBox>("languagePicker").currentText(), "Cyrillic");
+    EXPECT_EQ(get<QLabel>("inputEncodingLabel").text(), "windows-1251");
+    EXPECT_EQ(paneText(view->inputPane()),
+              QStringLiteral("1\n00:00:01,000 --> 00:00:03,000\nКак дела?\n"));
+}
+
 struct DropCase {
     const char* name;
     std::vector<const char*> files; ///< dropped, in drag order
