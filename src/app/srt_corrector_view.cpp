@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace subrook {
 namespace {
@@ -189,7 +190,16 @@ QWidget* SRTCorrectorView::buildHintBox() {
     auto* retry = new QPushButton(QStringLiteral("Retry"), m_hintBox);
     retry->setObjectName(QStringLiteral("retryButton"));
     style::makeProminent(retry);
-    connect(retry, &QPushButton::clicked, this, [this] { m_vm.retryWithEncodingHint(); });
+    connect(retry, &QPushButton::clicked, this, [this] {
+        const bool wasChoosing = std::exchange(m_decodingByLanguage, true);
+        const SRTViewModel::Outcome outcome = m_vm.retryWithEncodingHint();
+        m_decodingByLanguage = wasChoosing;
+        if (outcome == SRTViewModel::Outcome::loaded ||
+            outcome == SRTViewModel::Outcome::loadedWithFallback) {
+            // The text now comes from this group: the picker above the input says so too.
+            m_redecodePicker->setCurrentIndex(m_languagePicker->currentIndex());
+        }
+    });
     row->addWidget(retry);
     row->addStretch(1);
     return m_hintBox;
@@ -461,12 +471,59 @@ QWidget* SRTCorrectorView::buildPanes() {
     splitter->setStretchFactor(1, 3);
     splitter->setStretchFactor(2, 3);
     splitter->setSizes({1000, 1000, 1000});
+    column->addWidget(buildEncodingRow(panes));
     column->addWidget(splitter, 1);
 
     m_timeline = new TimelineStrip(m_vm, panes);
     connect(m_timeline, &TimelineStrip::cueClicked, this, &SRTCorrectorView::showCue);
     column->addWidget(m_timeline);
     return panes;
+}
+
+QWidget* SRTCorrectorView::buildEncodingRow(QWidget* parent) {
+    // Detection can be confidently wrong on short files (a one-line Russian file read as Latin
+    // text is the classic case), so the encoding it chose is always shown and can always be
+    // overruled, not only when it gave up.
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("encodingRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    QLabel* caption = secondaryLabel(QStringLiteral("Encoding:"), true, row);
+    caption->setObjectName(QStringLiteral("inputEncodingCaption"));
+    layout->addWidget(caption);
+    m_inputEncoding = new QLabel(row);
+    m_inputEncoding->setObjectName(QStringLiteral("inputEncodingLabel"));
+    m_inputEncoding->setTextFormat(Qt::PlainText);
+    m_inputEncoding->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    style::setTextStyle(m_inputEncoding, style::TextStyle::caption);
+    m_inputEncoding->setToolTip(QStringLiteral("The encoding the input was decoded from"));
+    layout->addWidget(m_inputEncoding);
+    layout->addSpacing(8);
+
+    m_redecodePicker = new QComboBox(row);
+    m_redecodePicker->setObjectName(QStringLiteral("redecodePicker"));
+    m_redecodePicker->setAccessibleName(QStringLiteral("Re-decode as language"));
+    m_redecodePicker->setToolTip(
+        QStringLiteral("Read the file again with the encodings of this language"));
+    m_redecodePicker->setPlaceholderText(QStringLiteral("Re-decode as…"));
+    m_redecodePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const LanguageGroup group : LanguageGroup::allCases()) {
+        m_redecodePicker->addItem(toQString(group.rawValue()));
+    }
+    m_redecodePicker->setCurrentIndex(-1);
+    // `activated`, not `currentIndexChanged`: choosing the group already shown decodes again
+    // too, which is what a user who changed the file on disk expects.
+    connect(m_redecodePicker, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0) {
+            const bool wasChoosing = std::exchange(m_decodingByLanguage, true);
+            m_vm.decodeWithLanguage(LanguageGroup::allCases()[static_cast<std::size_t>(index)]);
+            m_decodingByLanguage = wasChoosing;
+        }
+    });
+    layout->addWidget(m_redecodePicker);
+    layout->addStretch(1);
+    return row;
 }
 
 void SRTCorrectorView::openFile() {
@@ -549,10 +606,10 @@ void SRTCorrectorView::commitOffsetField() {
 
 void SRTCorrectorView::refreshAll() {
     using F = SRTViewModel::Field;
-    for (const F field :
-         {F::availableProfiles, F::inputText, F::outputText, F::warnings, F::errorMessage,
-          F::needsEncodingHint, F::selectedLanguage, F::fixSyntax, F::useOffset, F::timeOffset,
-          F::doFPSConversion, F::sourceFPS, F::targetFPS, F::dciFormat}) {
+    for (const F field : {F::availableProfiles, F::inputURL, F::inputText, F::inputEncoding,
+                          F::outputText, F::warnings, F::errorMessage, F::needsEncodingHint,
+                          F::selectedLanguage, F::fixSyntax, F::useOffset, F::timeOffset,
+                          F::doFPSConversion, F::sourceFPS, F::targetFPS, F::dciFormat}) {
         refresh(field);
     }
 }
@@ -565,6 +622,11 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         m_inputPane->setText(m_vm.inputText());
         m_process->setEnabled(!m_vm.inputText().empty());
         indexTimingLines();
+        if (!m_decodingByLanguage) {
+            // A new file, or the same one changed on disk, was decoded automatically: the
+            // picker no longer names the group the text came from.
+            m_redecodePicker->setCurrentIndex(-1);
+        }
         break;
     case F::outputText:
         m_save->setEnabled(!m_vm.outputCues().empty());
@@ -584,7 +646,11 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         m_hintBox->setVisible(m_vm.needsEncodingHint());
         break;
     case F::inputEncoding:
-        // Not shown yet: the label beside the input pane comes with the window's picker.
+        m_inputEncoding->setText(m_vm.inputEncoding().empty() ? QStringLiteral("—")
+                                                              : toQString(m_vm.inputEncoding()));
+        break;
+    case F::inputURL:
+        m_redecodePicker->setEnabled(m_vm.inputURL().has_value());
         break;
     case F::selectedLanguage: {
         const QSignalBlocker block(m_languagePicker);
@@ -663,7 +729,6 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
             toQString(m_vm.profile().name + "\n" + m_vm.profile().limitsText()));
         break;
     }
-    case F::inputURL:
     case F::statusMessage:
     case F::editedCue:
     case F::outputModified:

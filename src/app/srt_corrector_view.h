@@ -87,6 +87,7 @@ private:
     QWidget* buildSettings();
     QWidget* buildActions();
     QWidget* buildPanes();
+    QWidget* buildEncodingRow(QWidget* parent);
     void refresh(SRTViewModel::Field field);
     void refreshAll();
     void commitOffsetField();
@@ -115,6 +116,8 @@ private:
     QPushButton* m_process = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_warningCount = nullptr;
+    QLabel* m_inputEncoding = nullptr;
+    QComboBox* m_redecodePicker = nullptr;
     PreviewPane* m_inputPane = nullptr;
     CueTablePane* m_outputPane = nullptr;
     QCReportPanel* m_report = nullptr;
@@ -122,7 +125,8 @@ private:
     TimelineStrip* m_timeline = nullptr;
     QWidget* m_errorBar = nullptr;
     QLabel* m_errorText = nullptr;
-    std::vector<int> m_timingLines; // lines of the input holding "-->", for marking a cue
+    bool m_decodingByLanguage = false; // while a chosen language decodes the file again
+    std::vector<int> m_timingLines;    // lines of the input holding "-->", for marking a cue
 };
 
 } // namespace subrook

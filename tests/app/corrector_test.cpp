@@ -310,6 +310,96 @@ TEST_F(CorrectorTest, HintBoxComesAndGoesWithTheWorkflow) {
     EXPECT_EQ(paneText(view->inputPane()).toStdString(), kCleanSrt);
 }
 
+// A person picks `item` from the closed `box`: opens its list with a click, clicks the row.
+void chooseFromList(QComboBox& box, const QString& item) {
+    QTest::mouseClick(&box, Qt::LeftButton);
+    QAbstractItemView* list = box.view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const int row = box.findText(item);
+    ASSERT_GE(row, 0) << item.toStdString();
+    const QModelIndex index = list->model()->index(row, box.modelColumn());
+    list->scrollTo(index);
+    // The list ignores a release that follows its opening within a double-click interval.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    EXPECT_TRUE(QTest::qWaitFor([list] { return !list->window()->isVisible(); }));
+}
+
+TEST_F(CorrectorTest, EncodingIsShownAndAnyLanguageCanBeChosenAfterLoad) {
+    auto& encoding = get<QLabel>("inputEncodingLabel");
+    auto& picker = get<QComboBox>("redecodePicker");
+    // Nothing to decode yet.
+    EXPECT_EQ(encoding.text(), "—");
+    EXPECT_FALSE(picker.isEnabled());
+
+    // One short Russian line in windows-1251: too little text for detection to be sure.
+    const std::string russian = "1\n00:00:01,000 --> 00:00:03,000\n"
+                                "\xC4\xEE\xE1\xF0\xEE\xE5 \xF3\xF2\xF0\xEE!\n";
+    writeFile(tmp / "short_ru.srt", russian);
+    dialogs.queueAnswer(tmp / "short_ru.srt");
+    click("openSrtButton");
+    const bool detectionAsked = vm.needsEncodingHint();
+    EXPECT_EQ(get("encodingHintBox").isVisible(), detectionAsked);
+    if (!detectionAsked) {
+        // Whatever was chosen is named, and the garbled text, if any, is what the user sees.
+        EXPECT_EQ(encoding.text(), toQString(vm.inputEncoding()));
+        EXPECT_FALSE(encoding.text().isEmpty());
+    }
+    EXPECT_TRUE(picker.isEnabled());
+    EXPECT_EQ(picker.currentIndex(), -1);
+    EXPECT_EQ(picker.placeholderText(), "Re-decode as…");
+
+    chooseFromList(picker, QStringLiteral("Cyrillic"));
+    ASSERT_FALSE(hintsTried.empty());
+    EXPECT_EQ(hintsTried.back(), LanguageGroup::cyrillic);
+    EXPECT_EQ(paneText(view->inputPane()),
+              QStringLiteral("1\n00:00:01,000 --> 00:00:03,000\nДоброе утро!\n"));
+    EXPECT_EQ(encoding.text(), "windows-1251");
+    EXPECT_EQ(picker.currentText(), "Cyrillic");
+    EXPECT_EQ(vm.statusMessage(), "Loaded with Cyrillic encoding.");
+    EXPECT_FALSE(get("encodingHintBox").isVisible());
+
+    // The wrong group on purpose: the original bytes are read again, not the shown text, and
+    // the label follows.
+    chooseFromList(picker, QStringLiteral("Greek"));
+    EXPECT_EQ(hintsTried.back(), LanguageGroup::greek);
+    EXPECT_EQ(encoding.text(), toQString(vm.inputEncoding()));
+    EXPECT_NE(encoding.text(), "windows-1251");
+    EXPECT_NE(paneText(view->inputPane()),
+              QStringLiteral("1\n00:00:01,000 --> 00:00:03,000\nДоброе утро!\n"));
+    chooseFromList(picker, QStringLiteral("Cyrillic"));
+    EXPECT_EQ(encoding.text(), "windows-1251");
+    EXPECT_EQ(paneText(view->inputPane()),
+              QStringLiteral("1\n00:00:01,000 --> 00:00:03,000\nДоброе утро!\n"));
+
+    // A new file starts again from automatic detection.
+    writeFile(tmp / "plain.srt", std::string(kCleanSrt));
+    dialogs.queueAnswer(tmp / "plain.srt");
+    click("openSrtButton");
+    EXPECT_EQ(picker.currentIndex(), -1);
+    EXPECT_EQ(encoding.text(), toQString(vm.inputEncoding()));
+    EXPECT_FALSE(vm.inputEncoding().empty());
+}
+
+TEST_F(CorrectorTest, LanguageChosenAboveTheInputAnswersTheHintBox) {
+    // Detection gave up: the hint box asks, and the picker beside the encoding answers it too.
+    writeFile(tmp / "legacy_ru.srt", "1\n00:00:01,000 --> 00:00:03,000\n"
+                                     "\xCA\xE0\xEA \xE4\xE5\xEB\xE0?\n");
+    automaticResult = LoadResult::needsHint();
+    dialogs.queueAnswer(tmp / "legacy_ru.srt");
+    click("openSrtButton");
+    ASSERT_TRUE(get("encodingHintBox").isVisible());
+    EXPECT_EQ(get<QLabel>("inputEncodingLabel").text(), "—");
+    ASSERT_TRUE(get("redecodePicker").isEnabled());
+
+    chooseFromList(get<QComboBox>("redecodePicker"), QStringLiteral("Cyrillic"));
+    EXPECT_FALSE(get("encodingHintBox").isVisible());
+    EXPECT_EQ(get<QComboBox>("languagePicker").currentText(), "Cyrillic");
+    EXPECT_EQ(get<QLabel>("inputEncodingLabel").text(), "windows-1251");
+    EXPECT_EQ(paneText(view->inputPane()),
+              QStringLiteral("1\n00:00:01,000 --> 00:00:03,000\nКак дела?\n"));
+}
+
 struct DropCase {
     const char* name;
     std::vector<const char*> files; ///< dropped, in drag order

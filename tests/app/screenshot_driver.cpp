@@ -10,9 +10,11 @@
 #include "app/vantrel_app.h"
 #include "workflows/file_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -159,6 +161,32 @@ int main(int argc, char** argv) {
     QTest::mouseClick(&find<QPushButton>(content, "aboutButton"), Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("4-about.png")));
     content->setShowAbout(false);
+
+    // A short Russian file in windows-1251: what detection made of it, the language list open
+    // beside the encoding, and the text read again as Cyrillic.
+    QTemporaryDir legacy;
+    const QString russian = legacy.filePath(QStringLiteral("short_ru.srt"));
+    {
+        QFile file(russian);
+        file.open(QIODevice::WriteOnly);
+        file.write("1\n00:00:01,000 --> 00:00:03,000\n"
+                   "\xC4\xEE\xE1\xF0\xEE\xE5 \xF3\xF2\xF0\xEE!\n\n"
+                   "2\n00:00:04,000 --> 00:00:06,000\n"
+                   "\xCA\xE0\xEA \xE4\xE5\xEB\xE0?\n");
+    }
+    dialogs.front()->queueAnswer(subrook::toPath(russian));
+    QTest::mouseClick(&find<QPushButton>(content, "openSrtButton"), Qt::LeftButton);
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("10-encoding-detected.png")));
+    auto& redecode = find<QComboBox>(content, "redecodePicker");
+    QTest::mouseClick(&redecode, Qt::LeftButton);
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("11-redecode-picker.png")));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QAbstractItemView* languages = redecode.view();
+    const QModelIndex cyrillic =
+        languages->model()->index(redecode.findText(QStringLiteral("Cyrillic")), 0);
+    QTest::mouseClick(languages->viewport(), Qt::LeftButton, {},
+                      languages->visualRect(cyrillic).center());
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("12-redecoded-cyrillic.png")));
 
     // Extract from FCPXML: open the event export.
     content->setSelectedTab(1);
