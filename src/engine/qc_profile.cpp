@@ -73,8 +73,8 @@ QCProfile makeDCP() {
 }
 
 // The general requirements that the large streaming services publish in their timed-text style
-// guides (Netflix's among them): 42 characters, two lines, 20 characters per second for adult
-// programmes, five sixths of a second to seven seconds, two frames between cues.
+// guides: 42 characters, two lines, 20 characters per second for adult programmes, five sixths
+// of a second to seven seconds, two frames between cues.
 QCProfile makeStreaming() {
     QCProfile p;
     p.id = "streaming";

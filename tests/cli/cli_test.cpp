@@ -382,7 +382,7 @@ TEST(Cli, BadArgumentsExitWithTwoAndAMessage) {
         {{"correct", input, "--offset", "soon"}, "--offset"},
         {{"correct", input, "--offset", "inf"}, "finite"},
         {{"correct", input, "-o", "-", "--report", "-"}, "standard output"},
-        {{"correct", input, "--profile", "netflix"}, "unknown profile \"netflix\""},
+        {{"correct", input, "--profile", "broadcast"}, "unknown profile \"broadcast\""},
         {{"correct", input, "--profile", "typo.json"},
          "typo.json, line 2: unknown field \"maxLine\" (did you mean \"maxLines\"?)"},
         {{"correct", input, "--profile", "missing.json"}, "missing.json: no such file"},
