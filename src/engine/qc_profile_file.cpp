@@ -179,7 +179,10 @@ private:
         if (!value.is_object() || value.size() != 1) {
             return error(key, shape);
         }
-        const auto& [unit, amount] = *value.items().begin();
+        // The one member, read through a plain iterator: the proxy of items() is a temporary.
+        const auto member = value.begin();
+        const std::string unit = member.key();
+        const Json& amount = member.value();
         if (unit == "frames") {
             if (!amount.is_number_integer() || amount.get<std::int64_t>() < 0 ||
                 amount.get<std::int64_t>() > 100000) {
