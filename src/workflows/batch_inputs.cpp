@@ -1,11 +1,11 @@
-#include "cli/batch_inputs.h"
+#include "workflows/batch_inputs.h"
 
 #include "workflows/srt_view_model.h"
 
 #include <algorithm>
 #include <sys/stat.h>
 
-namespace subrook::cli {
+namespace subrook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -265,4 +265,4 @@ fs::path OutputNames::claim(const fs::path& folder, const std::string& name) {
     return candidate;
 }
 
-} // namespace subrook::cli
+} // namespace subrook

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace subrook::cli {
+namespace subrook {
 
 /// What a batch takes from a folder.
 enum class InputKind {
@@ -106,4 +106,4 @@ private:
     std::set<std::pair<std::uintmax_t, std::uintmax_t>> m_ids; // (device, inode) of inputs
 };
 
-} // namespace subrook::cli
+} // namespace subrook
