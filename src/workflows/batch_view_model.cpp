@@ -134,6 +134,7 @@ void BatchViewModel::join() {
 
 bool BatchViewModel::open(std::vector<fs::path> inputs) {
     if (m_running) {
+        setErrorMessage("A batch is running: cancel it or let it end before starting another.");
         return false;
     }
     join();

@@ -81,7 +81,7 @@ public:
 
     /// Lists the .srt files of `inputs` (files are taken as named, folders walked with their
     /// subfolders) as waiting rows. The walk runs off the owner's thread; the rows arrive with
-    /// a `rows` notification. Ignored while a batch runs; false then.
+    /// a `rows` notification. While a batch runs, only says so in `errorMessage`; false then.
     bool open(std::vector<std::filesystem::path> inputs);
     /// Corrects every listed file with `settings`. Ignored (false) while running or with no
     /// file listed.

@@ -1,0 +1,344 @@
+#include "app/batch_view.h"
+
+#include "app/qt_convert.h"
+#include "app/style.h"
+#include "app/symbols.h"
+#include "app/warnings_view.h"
+#include "workflows/batch_summary.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace subrook {
+
+using State = BatchViewModel::State;
+
+BatchRowsModel::BatchRowsModel(const BatchViewModel& batch, QObject* parent)
+    : QAbstractTableModel(parent), m_batch(batch) {}
+
+int BatchRowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_batch.rows().size());
+}
+
+int BatchRowsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant BatchRowsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= m_batch.rows().size()) {
+        return {};
+    }
+    const BatchViewModel::Row& row = m_batch.rows()[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case fileColumn:
+            return toQString(row.source.filename());
+        case stateColumn:
+            return toQString(BatchViewModel::stateText(row.state));
+        case resultColumn:
+            return toQString(BatchViewModel::detailText(row));
+        default:
+            return {};
+        }
+    case Qt::ToolTipRole:
+        if (index.column() == fileColumn) {
+            return toQString(row.source);
+        }
+        if (row.state == State::corrected) {
+            return QStringLiteral("Saved as %1\nDouble-click to see its QC report")
+                .arg(toQString(row.output));
+        }
+        return toQString(BatchViewModel::detailText(row));
+    case Qt::ForegroundRole:
+        if (index.column() == fileColumn) {
+            return {};
+        }
+        if (row.state == State::failed) {
+            return style::red();
+        }
+        if (row.state == State::cancelled || row.state == State::waiting) {
+            return style::secondaryText(QPalette());
+        }
+        return {};
+    case Qt::DecorationRole:
+        if (index.column() != stateColumn) {
+            return {};
+        }
+        if (row.state == State::failed) {
+            return symbolIcon(Symbol::xmarkCircleFill, style::red(), 16);
+        }
+        if (row.state == State::corrected && !row.warnings.empty()) {
+            return symbolIcon(Symbol::exclamationTriangle, style::orange(), 16);
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant BatchRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (section) {
+    case fileColumn:
+        return QStringLiteral("File");
+    case stateColumn:
+        return QStringLiteral("State");
+    case resultColumn:
+        return QStringLiteral("Result");
+    default:
+        return {};
+    }
+}
+
+void BatchRowsModel::resetRows() {
+    beginResetModel();
+    endResetModel();
+}
+
+void BatchRowsModel::rowChanged(std::size_t row) {
+    const int r = static_cast<int>(row);
+    emit dataChanged(index(r, 0), index(r, kColumns - 1));
+}
+
+BatchView::BatchView(BatchViewModel& batch, const SRTViewModel& vm, FileDialogs& dialogs,
+                     QWidget* parent)
+    : QWidget(parent), m_batch(batch), m_vm(vm), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("batchView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout();
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("batchTitle"));
+    style::setTextStyle(m_title, style::TextStyle::headline);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    auto* back = new QPushButton(QStringLiteral("Single File"), this);
+    back->setObjectName(QStringLiteral("batchBackButton"));
+    back->setToolTip(QStringLiteral("Back to the input and output of one file; the batch keeps "
+                                    "its list"));
+    connect(back, &QPushButton::clicked, this, &BatchView::backRequested);
+    header->addWidget(back);
+    layout->addLayout(header);
+
+    auto* destination = new QHBoxLayout();
+    destination->setSpacing(8);
+    auto* saveTo = new QLabel(QStringLiteral("Save to:"), this);
+    destination->addWidget(saveTo);
+    m_destination = new QLabel(this);
+    m_destination->setObjectName(QStringLiteral("batchDestination"));
+    m_destination->setTextFormat(Qt::PlainText);
+    m_destination->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    destination->addWidget(m_destination, 1);
+    m_chooseFolder = new QPushButton(QStringLiteral("Choose Folder…"), this);
+    m_chooseFolder->setObjectName(QStringLiteral("batchChooseFolderButton"));
+    m_chooseFolder->setToolTip(QStringLiteral(
+        "Save every output into one folder, keeping the subfolders of what was dropped"));
+    connect(m_chooseFolder, &QPushButton::clicked, this,
+            [this] { m_batch.chooseOutputFolder(m_dialogs); });
+    destination->addWidget(m_chooseFolder);
+    m_besideSources = new QPushButton(QStringLiteral("Beside Sources"), this);
+    m_besideSources->setObjectName(QStringLiteral("batchBesideSourcesButton"));
+    m_besideSources->setToolTip(QStringLiteral("Save each output beside its source file"));
+    connect(m_besideSources, &QPushButton::clicked, this,
+            [this] { m_batch.setOutputFolder(std::nullopt); });
+    destination->addWidget(m_besideSources);
+    layout->addLayout(destination);
+
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("batchErrorBar"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    QPalette tint = bar->palette();
+    QColor background = style::red();
+    background.setAlphaF(0.14);
+    tint.setColor(QPalette::Window, background);
+    bar->setPalette(tint);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 6, 8, 6);
+    barRow->addWidget(
+        symbolLabel(Symbol::xmarkCircleFill, fontMetrics().height(), style::red(), bar));
+    m_errorText = new QLabel(bar);
+    m_errorText->setObjectName(QStringLiteral("batchErrorText"));
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    barRow->addWidget(m_errorText, 1);
+    m_errorBar = bar;
+    layout->addWidget(bar);
+
+    m_rows = new BatchRowsModel(m_batch, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("batchTable"));
+    m_table->setModel(m_rows);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(BatchRowsModel::fileColumn,
+                                                      QHeaderView::Interactive);
+    m_table->horizontalHeader()->setSectionResizeMode(BatchRowsModel::stateColumn,
+                                                      QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setColumnWidth(BatchRowsModel::fileColumn, 260);
+    m_table->setToolTip(QStringLiteral("Double-click a corrected file to see its QC report"));
+    m_table->installEventFilter(this);
+    connect(m_table, &QTableView::activated, this,
+            [this](const QModelIndex& index) { showReport(index.row()); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { refreshButtons(); });
+    layout->addWidget(m_table, 1);
+
+    auto* progressRow = new QHBoxLayout();
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("batchProgress"));
+    m_progress->setFormat(QStringLiteral("%v of %m"));
+    progressRow->addWidget(m_progress, 1);
+    layout->addLayout(progressRow);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("batchSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_summary);
+
+    auto* actions = new QHBoxLayout();
+    m_showReport = new QPushButton(QStringLiteral("Show QC Report"), this);
+    m_showReport->setObjectName(QStringLiteral("batchReportButton"));
+    m_showReport->setIcon(symbolIcon(Symbol::exclamationTriangle, style::blue(), 16));
+    m_showReport->setToolTip(QStringLiteral("The QC report of the selected file"));
+    connect(m_showReport, &QPushButton::clicked, this,
+            [this] { showReport(m_table->currentIndex().row()); });
+    actions->addWidget(m_showReport);
+    actions->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("batchCancelButton"));
+    m_cancel->setToolTip(
+        QStringLiteral("Start no further file; files being corrected are not saved (Escape)"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_batch.cancel(); });
+    actions->addWidget(m_cancel);
+    m_start = new QPushButton(this);
+    m_start->setObjectName(QStringLiteral("batchStartButton"));
+    style::makeProminent(m_start);
+    m_start->setToolTip(QStringLiteral("Correct every file with the settings above"));
+    connect(m_start, &QPushButton::clicked, this,
+            [this] { m_batch.start(CorrectionSettings::of(m_vm)); });
+    actions->addWidget(m_start);
+    layout->addLayout(actions);
+
+    m_subscription = m_batch.subscribe([this](BatchViewModel::Field field) { refresh(field); });
+    for (const auto field :
+         {BatchViewModel::Field::rows, BatchViewModel::Field::running,
+          BatchViewModel::Field::outputFolder, BatchViewModel::Field::errorMessage}) {
+        refresh(field);
+    }
+}
+
+bool BatchView::eventFilter(QObject* watched, QEvent* event) {
+    // Escape stops a running batch, as it stops any long task; otherwise it does nothing here.
+    if (watched == m_table && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_batch.isRunning()) {
+        m_batch.cancel();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+WarningsView* BatchView::reportSheet() const {
+    return m_report;
+}
+
+void BatchView::showReport(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_batch.rows().size()) {
+        return;
+    }
+    const BatchViewModel::Row& entry = m_batch.rows()[static_cast<std::size_t>(row)];
+    if (entry.state != State::corrected) {
+        return;
+    }
+    if (m_report) {
+        m_report->close();
+    }
+    // Not modal: the user goes on through the list with the report open.
+    m_report = new WarningsView(entry.warnings, this);
+    m_report->setAttribute(Qt::WA_DeleteOnClose);
+    m_report->setWindowModality(Qt::NonModal);
+    const QString title = QStringLiteral("QC Report — %1").arg(toQString(entry.source.filename()));
+    m_report->setWindowTitle(title);
+    if (auto* heading = m_report->findChild<QLabel*>(QStringLiteral("warningsTitle"))) {
+        heading->setText(title);
+    }
+    m_report->show();
+}
+
+void BatchView::refresh(BatchViewModel::Field field) {
+    using F = BatchViewModel::Field;
+    switch (field) {
+    case F::rows:
+        m_rows->resetRows();
+        m_title->setText(
+            m_batch.rows().empty() && m_batch.isRunning()
+                ? QStringLiteral("Batch: looking for SRT files…")
+                : QStringLiteral("Batch: %1")
+                      .arg(toQString(counted(m_batch.rows().size(), "file", "files"))));
+        refreshProgress();
+        refreshButtons();
+        break;
+    case F::row:
+        m_rows->rowChanged(m_batch.lastChangedRow());
+        refreshProgress();
+        refreshButtons();
+        break;
+    case F::running:
+        refresh(F::rows);
+        break;
+    case F::outputFolder:
+        m_destination->setText(m_batch.outputFolder() ? toQString(*m_batch.outputFolder())
+                                                      : QStringLiteral("beside each source file"));
+        m_besideSources->setVisible(m_batch.outputFolder().has_value());
+        break;
+    case F::errorMessage:
+        m_errorText->setText(toQString(m_batch.errorMessage()));
+        m_errorBar->setVisible(!m_batch.errorMessage().empty());
+        break;
+    }
+}
+
+void BatchView::refreshProgress() {
+    const auto total = static_cast<int>(m_batch.rows().size());
+    m_progress->setMaximum(std::max(total, 1));
+    m_progress->setValue(static_cast<int>(m_batch.endedCount()));
+    m_progress->setVisible(total > 0);
+    m_summary->setText(total > 0 ? toQString(m_batch.summary()) : QString());
+}
+
+void BatchView::refreshButtons() {
+    const bool running = m_batch.isRunning();
+    const std::size_t count = m_batch.rows().size();
+    m_start->setText(
+        count == 0 ? QStringLiteral("Correct Files")
+                   : QStringLiteral("Correct %1").arg(toQString(counted(count, "File", "Files"))));
+    m_start->setEnabled(!running && count > 0);
+    m_cancel->setEnabled(running && count > 0);
+    m_chooseFolder->setEnabled(!running);
+    m_besideSources->setEnabled(!running);
+    const int current = m_table->currentIndex().row();
+    m_showReport->setEnabled(current >= 0 && static_cast<std::size_t>(current) < count &&
+                             m_batch.rows()[static_cast<std::size_t>(current)].state ==
+                                 State::corrected);
+}
+
+} // namespace subrook
