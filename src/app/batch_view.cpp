@@ -207,6 +207,7 @@ BatchView::BatchView(BatchViewModel& batch, const SRTViewModel& vm, FileDialogs&
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("batchProgress"));
     m_progress->setFormat(QStringLiteral("%v of %m"));
+    m_progress->setToolTip(QStringLiteral("Files done, failed or cancelled, of the batch"));
     progressRow->addWidget(m_progress, 1);
     layout->addLayout(progressRow);
     m_summary = new QLabel(this);
@@ -322,7 +323,19 @@ void BatchView::refreshProgress() {
     m_progress->setMaximum(std::max(total, 1));
     m_progress->setValue(static_cast<int>(m_batch.endedCount()));
     m_progress->setVisible(total > 0);
-    m_summary->setText(total > 0 ? toQString(m_batch.summary()) : QString());
+    const auto& rows = m_batch.rows();
+    const bool started = m_batch.isFinished() ||
+                         std::any_of(rows.begin(), rows.end(), [](const BatchViewModel::Row& row) {
+                             return row.state != State::waiting;
+                         });
+    if (total == 0) {
+        m_summary->clear();
+    } else if (!started) {
+        m_summary->setText(QStringLiteral("The settings above apply to every file. Nothing is "
+                                          "saved before you press Correct."));
+    } else {
+        m_summary->setText(toQString(m_batch.summary()));
+    }
 }
 
 void BatchView::refreshButtons() {
