@@ -86,6 +86,9 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent)
     m_pages->addWidget(m_batchView);
     layout->addWidget(m_pages, 1);
     m_inputPane->installEventFilter(this);
+    // Another season dropped onto the list replaces it, as a drop onto the panes would.
+    m_batchView->setAcceptDrops(true);
+    m_batchView->installEventFilter(this);
 
     refreshAll();
     m_subscription = m_vm.subscribe([this](SRTViewModel::Field field) { refresh(field); });
@@ -100,14 +103,16 @@ SRTCorrectorView::~SRTCorrectorView() {
 bool SRTCorrectorView::takeBatchDrag(QEvent* event) {
     // Several items, or one folder, make a batch. A folder named like a subtitle file is left
     // to the pane, which refuses it: it is far more likely a mistake than a season.
+    // Onto the batch's list, anything goes to a new batch.
     auto* drag = static_cast<QDropEvent*>(event);
     const std::vector<std::filesystem::path> files = droppedFiles(drag->mimeData());
     std::error_code error;
     const auto isFolder = [&error](const std::filesystem::path& file) {
         return std::filesystem::is_directory(file, error);
     };
-    const bool batch = files.size() > 1 || (files.size() == 1 && isFolder(files.front()) &&
-                                            !SRTViewModel::acceptsDrop(files.front()));
+    const bool batch =
+        isBatchShown() || files.size() > 1 ||
+        (files.size() == 1 && isFolder(files.front()) && !SRTViewModel::acceptsDrop(files.front()));
     // Taken when something in it can be corrected; the other items then fail in their rows.
     const bool takes = batch && std::any_of(files.begin(), files.end(), [&](const auto& file) {
                            return isFolder(file) || SRTViewModel::acceptsDrop(file);
@@ -146,7 +151,10 @@ bool SRTCorrectorView::isBatchShown() const {
 }
 
 bool SRTCorrectorView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_inputPane &&
+    if (watched == m_batchView && event->type() == QEvent::DragLeave) {
+        emit inputDragHoverChanged(false); // the input pane reports its own
+    }
+    if ((watched == m_inputPane || watched == m_batchView) &&
         (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
          event->type() == QEvent::Drop) &&
         takeBatchDrag(event)) {
@@ -745,6 +753,10 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         break;
     case F::inputURL:
         m_redecodePicker->setEnabled(m_vm.inputURL().has_value());
+        // A file loaded from anywhere (Open Recent, the command line) is shown at once.
+        if (isBatchShown()) {
+            setBatchShown(false);
+        }
         break;
     case F::selectedLanguage: {
         const QSignalBlocker block(m_languagePicker);

@@ -199,6 +199,27 @@ TEST_F(BatchTest, SeveralFilesDroppedMakeABatchInsteadOfLoadingTheFirst) {
     EXPECT_EQ(state(1), "Corrected");
 }
 
+TEST_F(BatchTest, ADropOntoTheListReplacesItAndOneOpenedFileShowsItsPanes) {
+    for (const char* folder : {"S01", "S02"}) {
+        fs::create_directories(tmp / folder);
+        writeFile(tmp / folder / "E01.srt", kCleanSrt);
+        writeFile(tmp / folder / "E02.srt", kCleanSrt);
+    }
+    writeFile(tmp / "S02" / "E03.srt", kCleanSrt);
+    ASSERT_TRUE(drop(&get("inputPane"), fileUrls({tmp / "S01"})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table().model()->rowCount() == 2; }, 10000));
+
+    ASSERT_TRUE(drop(view->batchView(), fileUrls({tmp / "S02"})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table().model()->rowCount() == 3; }, 10000));
+    EXPECT_EQ(view->batch().rows()[0].source, tmp / "S02" / "E01.srt");
+
+    dialogs.queueFilesAnswer({tmp / "S01" / "E02.srt"});
+    click("openSrtButton");
+    EXPECT_FALSE(view->isBatchShown());
+    EXPECT_TRUE(get("inputPane").isVisible());
+    EXPECT_EQ(vm.inputURL(), tmp / "S01" / "E02.srt");
+}
+
 TEST_F(BatchTest, DragsWithNothingToCorrectAreRefusedAsTheyArrive) {
     writeFile(tmp / "a.fcpxml", "<fcpxml/>");
     writeFile(tmp / "b.fcpxml", "<fcpxml/>");
