@@ -1,10 +1,10 @@
-#include "cli/batch_inputs.h"
 #include "support/temp_dir.h"
+#include "workflows/batch_inputs.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace subrook::cli {
+namespace subrook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,4 +120,4 @@ TEST(BatchInputs, AFolderThatCannotBeReadIsAFailedInputNotASilentGap) {
 }
 
 } // namespace
-} // namespace subrook::cli
+} // namespace subrook

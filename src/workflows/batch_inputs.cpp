@@ -1,4 +1,4 @@
-#include "cli/batch_inputs.h"
+#include "workflows/batch_inputs.h"
 
 #include "workflows/srt_view_model.h"
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <sys/stat.h>
 
-namespace subrook::cli {
+namespace subrook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -358,4 +358,4 @@ fs::path OutputNames::claim(const fs::path& folder, const std::string& name) {
     return candidate;
 }
 
-} // namespace subrook::cli
+} // namespace subrook

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace subrook::cli {
+namespace subrook {
 
 /// What a batch takes from a folder.
 enum class InputKind {
@@ -127,4 +127,4 @@ private:
     bool m_idsSorted = true;
 };
 
-} // namespace subrook::cli
+} // namespace subrook
