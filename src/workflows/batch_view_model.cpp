@@ -114,6 +114,68 @@ Row correctOne(const BatchInput& input, const fs::path& output, const Correction
     return row;
 }
 
+// Lists the inputs again (the output folder decides where each output goes), hands the rows to
+// `listed`, then corrects every file on `jobs` threads, handing each change of a row to
+// `deliver` from the thread that made it. Returns once every file has ended.
+void runAll(const std::vector<std::string>& arguments, const std::optional<fs::path>& outputFolder,
+            unsigned jobs, const CorrectionSettings& settings, const SRTViewModel::Decoder& decoder,
+            const std::atomic<bool>& cancelled, const std::function<void(std::vector<Row>)>& listed,
+            const std::function<void(std::size_t, Row)>& deliver) {
+    const BatchPlan plan = planBatch(arguments, InputKind::srt, true, outputFolder);
+    std::vector<Row> rows(plan.inputs.size());
+    for (std::size_t i = 0; i < plan.inputs.size(); ++i) {
+        rows[i].source = plan.inputs.source(i);
+    }
+    listed(std::move(rows));
+
+    OutputNames names;
+    for (std::size_t i = 0; i < plan.inputs.size(); ++i) {
+        names.protect(plan.inputs.source(i));
+    }
+    std::mutex outputsMutex;
+    std::map<std::size_t, fs::path> outputs;
+
+    OrderedRunner<bool> runner;
+    runner.count = plan.inputs.size();
+    runner.jobs = jobs;
+    // Names are claimed in input order, whatever order the files finish in, so that
+    // "Episode 01_corrected (2).srt" always belongs to the same input.
+    runner.start = [&](std::size_t i) {
+        const BatchInput input = plan.inputs[i];
+        fs::path output;
+        if (input.folderError.empty()) {
+            output =
+                names.claim(input.outputFolder, SRTViewModel::proposedOutputName(input.source));
+        }
+        const std::lock_guard lock(outputsMutex);
+        outputs[i] = std::move(output);
+    };
+    runner.work = [&](std::size_t i) {
+        fs::path output;
+        {
+            const std::lock_guard lock(outputsMutex);
+            output = std::move(outputs[i]);
+            outputs.erase(i);
+        }
+        const BatchInput input = plan.inputs[i];
+        if (cancelled) {
+            deliver(i, Row{input.source, {}, State::cancelled, {}, 0, {}});
+            return true;
+        }
+        deliver(i, Row{input.source, {}, State::working, {}, 0, {}});
+        deliver(i, correctOne(input, output, settings, decoder, cancelled));
+        return true;
+    };
+    runner.failure = [&](std::size_t i, const std::string& message) {
+        deliver(
+            i,
+            Row{plan.inputs.source(i), {}, State::failed, "Unexpected failure: " + message, 0, {}});
+        return false;
+    };
+    runner.emit = [](std::size_t, bool&&) {};
+    runner.run();
+}
+
 } // namespace
 
 BatchViewModel::BatchViewModel(Post post, SRTViewModel::Decoder decoder)
@@ -152,26 +214,34 @@ bool BatchViewModel::open(std::vector<fs::path> inputs) {
         [this, alive, generation, post = m_post, run = m_run, arguments = asArguments(m_inputs)] {
             // Walking a season's folders on a network share takes a while: never on the owner's
             // thread.
-            const BatchPlan plan = planBatch(arguments, InputKind::srt, true, std::nullopt);
             std::vector<Row> rows;
-            rows.reserve(plan.inputs.size());
-            for (const BatchInput& input : plan.inputs) {
-                Row row;
-                row.source = input.source;
-                if (!input.folderError.empty()) {
-                    row.state = State::failed;
-                    row.reason = input.folderError;
+            std::string error;
+            try {
+                const BatchPlan plan = planBatch(arguments, InputKind::srt, true, std::nullopt);
+                rows.reserve(plan.inputs.size());
+                for (const BatchInput& input : plan.inputs) {
+                    Row row;
+                    row.source = input.source;
+                    if (!input.folderError.empty()) {
+                        row.state = State::failed;
+                        row.reason = input.folderError;
+                    }
+                    rows.push_back(std::move(row));
                 }
-                rows.push_back(std::move(row));
+            } catch (const std::exception& e) {
+                rows.clear();
+                error = std::string("The files could not be listed: ") + e.what();
             }
-            post([this, alive, generation, run, rows = std::move(rows)]() mutable {
+            post([this, alive, generation, run, error, rows = std::move(rows)]() mutable {
                 if (alive.expired() || generation != m_generation) {
                     return;
                 }
                 if (!run->cancelled) {
                     m_rows = std::move(rows);
                     m_observers.notify(Field::rows);
-                    if (m_rows.empty()) {
+                    if (!error.empty()) {
+                        setErrorMessage(error);
+                    } else if (m_rows.empty()) {
                         setErrorMessage("No .srt files found in what was dropped.");
                     }
                 }
@@ -208,71 +278,25 @@ bool BatchViewModel::start(const CorrectionSettings& settings) {
                 }
             });
         };
-        // Listed again: the output folder decides where each output goes.
-        const BatchPlan plan = planBatch(arguments, InputKind::srt, true, outputFolder);
-        std::vector<Row> listed(plan.inputs.size());
-        for (std::size_t i = 0; i < plan.inputs.size(); ++i) {
-            listed[i].source = plan.inputs.source(i);
+        const auto listed = [&](std::vector<Row> rows) {
+            post([this, alive, generation, rows = std::move(rows)]() mutable {
+                if (!alive.expired() && generation == m_generation) {
+                    m_rows = std::move(rows);
+                    m_observers.notify(Field::rows);
+                }
+            });
+        };
+        std::string error;
+        try {
+            runAll(arguments, outputFolder, jobs, settings, decoder, run->cancelled, listed,
+                   deliver);
+        } catch (const std::exception& e) {
+            // Files in flight have ended (the runner waits for them); the rest were not started.
+            error = std::string("The batch stopped: ") + e.what();
         }
-        post([this, alive, generation, listed = std::move(listed)]() mutable {
-            if (!alive.expired() && generation == m_generation) {
-                m_rows = std::move(listed);
-                m_observers.notify(Field::rows);
-            }
-        });
-
-        OutputNames names;
-        for (std::size_t i = 0; i < plan.inputs.size(); ++i) {
-            names.protect(plan.inputs.source(i));
-        }
-        std::mutex outputsMutex;
-        std::map<std::size_t, fs::path> outputs;
-
-        OrderedRunner<bool> runner;
-        runner.count = plan.inputs.size();
-        runner.jobs = jobs;
-        // Names are claimed in input order, whatever order the files finish in, so that
-        // "Episode 01_corrected (2).srt" always belongs to the same input.
-        runner.start = [&](std::size_t i) {
-            const BatchInput input = plan.inputs[i];
-            fs::path output;
-            if (input.folderError.empty()) {
-                output =
-                    names.claim(input.outputFolder, SRTViewModel::proposedOutputName(input.source));
-            }
-            const std::lock_guard lock(outputsMutex);
-            outputs[i] = std::move(output);
-        };
-        runner.work = [&](std::size_t i) {
-            fs::path output;
-            {
-                const std::lock_guard lock(outputsMutex);
-                output = std::move(outputs[i]);
-                outputs.erase(i);
-            }
-            const BatchInput input = plan.inputs[i];
-            if (run->cancelled) {
-                deliver(i, Row{input.source, {}, State::cancelled, {}, 0, {}});
-                return true;
-            }
-            deliver(i, Row{input.source, {}, State::working, {}, 0, {}});
-            deliver(i, correctOne(input, output, settings, decoder, run->cancelled));
-            return true;
-        };
-        runner.failure = [&](std::size_t i, const std::string& message) {
-            deliver(i, Row{std::string(plan.inputs.source(i)),
-                           {},
-                           State::failed,
-                           "Unexpected failure: " + message,
-                           0,
-                           {}});
-            return false;
-        };
-        runner.emit = [](std::size_t, bool&&) {};
-        runner.run();
-        post([this, alive, generation] {
+        post([this, alive, generation, error] {
             if (!alive.expired()) {
-                finishRun(generation);
+                finishRun(generation, error);
             }
         });
     });
@@ -294,10 +318,11 @@ void BatchViewModel::updateRow(std::uint64_t generation, std::size_t index, Row 
     m_observers.notify(Field::row);
 }
 
-void BatchViewModel::finishRun(std::uint64_t generation) {
+void BatchViewModel::finishRun(std::uint64_t generation, const std::string& error) {
     if (generation != m_generation) {
         return;
     }
+    setErrorMessage(error);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].state == State::waiting || m_rows[i].state == State::working) {
             updateRow(generation, i, Row{m_rows[i].source, {}, State::cancelled, {}, 0, {}});

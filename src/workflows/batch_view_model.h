@@ -123,7 +123,7 @@ public:
 
 private:
     struct Run;
-    void finishRun(std::uint64_t generation);
+    void finishRun(std::uint64_t generation, const std::string& error);
     void updateRow(std::uint64_t generation, std::size_t index, Row row);
     void setRunning(bool running);
     void setErrorMessage(std::string message);
