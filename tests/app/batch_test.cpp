@@ -1,6 +1,8 @@
 #include "app/batch_view.h"
+#include "app/content_view.h"
 #include "app/preview_pane.h"
 #include "app/srt_corrector_view.h"
+#include "app/vantrel_app.h"
 #include "app/warnings_view.h"
 #include "app_test_support.h"
 #include "encoding/encoding_loader.h"
@@ -226,6 +228,60 @@ TEST_F(BatchTest, DragsWithNothingToCorrectAreRefusedAsTheyArrive) {
     EXPECT_FALSE(dragEnter(&get("inputPane"), fileUrls({tmp / "a.fcpxml", tmp / "b.fcpxml"})));
     EXPECT_FALSE(view->isBatchShown());
     EXPECT_THAT(vm.errorMessage(), ::testing::HasSubstr("a.fcpxml"));
+}
+
+TEST(BatchWindowTest, ClosingMidBatchAsksThenStopsItWithoutAHalfDoneFile) {
+    TempDir tmp;
+    for (const char* name : {"E01.srt", "E02.srt", "E03.srt"}) {
+        writeFile(tmp / name, kCleanSrt);
+    }
+    // The first file waits at a gate once it is being read: the close lands while it is in
+    // flight.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reading = false;
+    bool open = false;
+    SRTViewModel::Decoder decoder;
+    decoder.automatic = [&](const fs::path& file) {
+        {
+            std::unique_lock lock(mutex);
+            reading = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return open; });
+        }
+        return EncodingLoader::load(file);
+    };
+
+    VantrelApp app([](QWidget*) { return std::make_unique<ScriptedFileDialogs>(); });
+    app.start({});
+    QPointer<AppWindow> window = app.windows().front();
+    SRTCorrectorView* corrector = window->content()->correctorView();
+    corrector->batch().setDecoder(decoder);
+    corrector->batch().setJobs(1);
+    corrector->openBatch({tmp.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return corrector->batch().rows().size() == 3; }, 10000));
+    QTest::mouseClick(&child<QPushButton>(window, "batchStartButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::lock_guard lock(mutex);
+            return reading;
+        },
+        10000));
+
+    int asked = 0;
+    window->setStopBatchQuestion([&](AppWindow&) { return ++asked > 1; });
+    EXPECT_FALSE(window->close()) << "the first answer keeps the batch running";
+    EXPECT_TRUE(corrector->batch().isRunning());
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(asked, 2);
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+    }
+    changed.notify_all();
+    settle(); // the window goes, once its batch has ended
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"E01.srt", "E02.srt", "E03.srt"}));
 }
 
 } // namespace
