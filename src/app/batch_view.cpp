@@ -9,10 +9,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -196,7 +196,7 @@ BatchView::BatchView(BatchViewModel& batch, const SRTViewModel& vm, FileDialogs&
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setColumnWidth(BatchRowsModel::fileColumn, 260);
     m_table->setToolTip(QStringLiteral("Double-click a corrected file to see its QC report"));
-    m_table->installEventFilter(this);
+    m_table->setAccessibleName(QStringLiteral("Files of the batch"));
     connect(m_table, &QTableView::activated, this,
             [this](const QModelIndex& index) { showReport(index.row()); });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -240,22 +240,17 @@ BatchView::BatchView(BatchViewModel& batch, const SRTViewModel& vm, FileDialogs&
     actions->addWidget(m_start);
     layout->addLayout(actions);
 
+    // Escape stops a running batch, as it stops any long task.
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(stop, &QShortcut::activated, this, [this] { m_batch.cancel(); });
+
     m_subscription = m_batch.subscribe([this](BatchViewModel::Field field) { refresh(field); });
     for (const auto field :
          {BatchViewModel::Field::rows, BatchViewModel::Field::running,
           BatchViewModel::Field::outputFolder, BatchViewModel::Field::errorMessage}) {
         refresh(field);
     }
-}
-
-bool BatchView::eventFilter(QObject* watched, QEvent* event) {
-    // Escape stops a running batch, as it stops any long task; otherwise it does nothing here.
-    if (watched == m_table && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_batch.isRunning()) {
-        m_batch.cancel();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 WarningsView* BatchView::reportSheet() const {

@@ -58,9 +58,6 @@ signals:
     /// "Single File" was pressed: the tab shows its panes again.
     void backRequested();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void refresh(BatchViewModel::Field field);
     void refreshProgress();

@@ -59,7 +59,12 @@ protected:
     std::unique_ptr<SRTCorrectorView> view;
 };
 
-TEST_F(BatchTest, CancelLandsMidBatchAndTheRestSaysCancelledWithNoOutput) {
+// How the user stops the batch: the Cancel button, or Escape as for any long task.
+enum class Cancelling { button, escapeKey };
+
+class CancelTest : public BatchTest, public ::testing::WithParamInterface<Cancelling> {};
+
+TEST_P(CancelTest, CancelLandsMidBatchAndTheRestSaysCancelledWithNoOutput) {
     const fs::path season = tmp / "Season";
     fs::create_directories(season);
     writeFile(tmp / "a.srt", kCleanSrt);
@@ -107,7 +112,15 @@ TEST_F(BatchTest, CancelLandsMidBatchAndTheRestSaysCancelledWithNoOutput) {
         },
         10000));
     EXPECT_FALSE(get<QPushButton>("batchStartButton").isEnabled());
-    click("batchCancelButton");
+    if (GetParam() == Cancelling::button) {
+        click("batchCancelButton");
+    } else {
+        // Shortcuts go to the active window's focused widget, as the user's key press does.
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        table().setFocus();
+        QTest::keyClick(&table(), Qt::Key_Escape);
+    }
     {
         const std::lock_guard lock(mutex);
         open = true;
@@ -130,6 +143,12 @@ TEST_F(BatchTest, CancelLandsMidBatchAndTheRestSaysCancelledWithNoOutput) {
     EXPECT_EQ(get<QProgressBar>("batchProgress").value(), 8);
     EXPECT_TRUE(get<QPushButton>("batchStartButton").isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Batch, CancelTest,
+                         ::testing::Values(Cancelling::button, Cancelling::escapeKey),
+                         [](const auto& info) {
+                             return info.param == Cancelling::button ? "CancelButton" : "EscapeKey";
+                         });
 
 TEST_F(BatchTest, OpenedFilesAreCorrectedWithTheTabsSettingsIntoAFolder) {
     writeFile(tmp / "good.srt", kOverlapping);
