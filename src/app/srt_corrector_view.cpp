@@ -101,9 +101,9 @@ SRTCorrectorView::~SRTCorrectorView() {
 }
 
 bool SRTCorrectorView::takeBatchDrag(QEvent* event) {
-    // Several items, or one folder, make a batch. A folder named like a subtitle file is left
-    // to the pane, which refuses it: it is far more likely a mistake than a season.
-    // Onto the batch's list, anything goes to a new batch.
+    // Several items, or one folder, make a batch; onto the batch's own list, anything does. A
+    // folder named like a subtitle file is left to the pane, which refuses it: it is far more
+    // likely a mistake than a season.
     auto* drag = static_cast<QDropEvent*>(event);
     const std::vector<std::filesystem::path> files = droppedFiles(drag->mimeData());
     std::error_code error;

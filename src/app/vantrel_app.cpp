@@ -391,6 +391,10 @@ void AppWindow::showGuide() {
         "fit shows its full text and a button that restores it.\n"
         "5. Save (Ctrl+S) writes what the output pane shows. Export the report as CSV or HTML "
         "from the report or the File menu.\n\n"
+        "Many files at once: drop several .srt files or a folder on the input pane, or choose "
+        "several in Open. The list corrects them all with the settings above, beside their "
+        "sources or into a folder you choose, never over an original; double-click a file for "
+        "its QC report. Escape or Cancel stops the batch.\n\n"
         "Extract from FCPXML: open or drop an FCPXML export; every captioned project becomes "
         "one SRT file."));
     guide->setWindowModality(Qt::NonModal);
