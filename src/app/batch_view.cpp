@@ -3,7 +3,6 @@
 #include "app/qt_convert.h"
 #include "app/style.h"
 #include "app/symbols.h"
-#include "app/warnings_view.h"
 #include "workflows/batch_summary.h"
 
 #include <QFrame>
@@ -76,7 +75,7 @@ QVariant BatchRowsModel::data(const QModelIndex& index, int role) const {
         if (row.state == State::failed) {
             return symbolIcon(Symbol::xmarkCircleFill, style::red(), 16);
         }
-        if (row.state == State::corrected && !row.warnings.empty()) {
+        if (row.state == State::corrected && !row.report.empty()) {
             return symbolIcon(Symbol::exclamationTriangle, style::orange(), 16);
         }
         return {};
@@ -109,6 +108,125 @@ void BatchRowsModel::resetRows() {
 void BatchRowsModel::rowChanged(std::size_t row) {
     const int r = static_cast<int>(row);
     emit dataChanged(index(r, 0), index(r, kColumns - 1));
+}
+
+BatchReportModel::BatchReportModel(std::vector<SRTViewModel::ReportEntry> entries, QObject* parent)
+    : QAbstractTableModel(parent), m_entries(std::move(entries)) {}
+
+int BatchReportModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
+}
+
+int BatchReportModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant BatchReportModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= m_entries.size()) {
+        return {};
+    }
+    const SRTViewModel::ReportEntry& entry = m_entries[static_cast<std::size_t>(index.row())];
+    const bool critical = entry.warning.isCritical();
+    // Numbered as the saved file numbers its cues; the input's number only where it differs.
+    const auto number = static_cast<qlonglong>(entry.cue) + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case cueColumn:
+            return QStringLiteral("#%1").arg(number);
+        case inputColumn:
+            return entry.inputNumber != number ? QStringLiteral("in #%1").arg(entry.inputNumber)
+                                               : QString();
+        case messageColumn:
+            return toQString(entry.warning.message());
+        default:
+            return {};
+        }
+    case Qt::ToolTipRole:
+        return QStringLiteral("Output cue %1, cue %2 in the input file\n%3")
+            .arg(number)
+            .arg(entry.inputNumber)
+            .arg(toQString(entry.warning.message()));
+    case Qt::DecorationRole:
+        if (index.column() == cueColumn) {
+            return critical ? symbolIcon(Symbol::xmarkCircleFill, style::red(), 16)
+                            : symbolIcon(Symbol::exclamationCircleFill, style::blue(), 16);
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (index.column() == messageColumn && critical) {
+            return style::red();
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant BatchReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (section) {
+    case cueColumn:
+        return QStringLiteral("Cue");
+    case inputColumn:
+        return QStringLiteral("Input");
+    case messageColumn:
+        return QStringLiteral("Finding");
+    default:
+        return {};
+    }
+}
+
+BatchReportSheet::BatchReportSheet(const BatchViewModel::Row& row, QWidget* parent)
+    : QDialog(parent), m_table(new QTableView(this)) {
+    setObjectName(QStringLiteral("batchReportSheet"));
+    const QString title = QStringLiteral("QC Report — %1").arg(toQString(row.source.filename()));
+    setWindowTitle(title);
+    setMinimumSize(520, 320);
+    resize(640, 420);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout();
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("batchReportTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    style::setTextStyle(heading, style::TextStyle::headline);
+    header->addWidget(heading, 1);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("batchReportCloseButton"));
+    close->setAutoDefault(false);
+    close->setToolTip(QStringLiteral("Close this report (Escape)"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    header->addWidget(close);
+    layout->addLayout(header);
+    auto* saved = new QLabel(QStringLiteral("%1 · saved as %2")
+                                 .arg(toQString(counted(row.report.size(), "finding", "findings")),
+                                      toQString(row.output)),
+                             this);
+    saved->setObjectName(QStringLiteral("batchReportSaved"));
+    saved->setTextFormat(Qt::PlainText);
+    saved->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    style::setTextStyle(saved, style::TextStyle::caption);
+    style::setTextColor(saved, style::secondaryText(palette()));
+    layout->addWidget(saved);
+
+    m_table->setObjectName(QStringLiteral("batchReportTable"));
+    m_table->setModel(new BatchReportModel(row.report, this));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(true);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(BatchReportModel::cueColumn,
+                                                      QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(BatchReportModel::inputColumn,
+                                                      QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setAccessibleName(QStringLiteral("Findings"));
+    layout->addWidget(m_table, 1);
+    // Not modal: the user goes on through the list with the report open.
+    setWindowModality(Qt::NonModal);
 }
 
 BatchView::BatchView(BatchViewModel& batch, const SRTViewModel& vm, FileDialogs& dialogs,
@@ -253,10 +371,6 @@ BatchView::BatchView(BatchViewModel& batch, const SRTViewModel& vm, FileDialogs&
     }
 }
 
-WarningsView* BatchView::reportSheet() const {
-    return m_report;
-}
-
 void BatchView::showReport(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_batch.rows().size()) {
         return;
@@ -268,15 +382,8 @@ void BatchView::showReport(int row) {
     if (m_report) {
         m_report->close();
     }
-    // Not modal: the user goes on through the list with the report open.
-    m_report = new WarningsView(entry.warnings, this);
+    m_report = new BatchReportSheet(entry, this);
     m_report->setAttribute(Qt::WA_DeleteOnClose);
-    m_report->setWindowModality(Qt::NonModal);
-    const QString title = QStringLiteral("QC Report — %1").arg(toQString(entry.source.filename()));
-    m_report->setWindowTitle(title);
-    if (auto* heading = m_report->findChild<QLabel*>(QStringLiteral("warningsTitle"))) {
-        heading->setText(title);
-    }
     m_report->show();
 }
 

@@ -3,8 +3,10 @@
 #include "workflows/batch_view_model.h"
 
 #include <QAbstractTableModel>
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -12,8 +14,6 @@ class QPushButton;
 class QTableView;
 
 namespace subrook {
-
-class WarningsView;
 
 /// The rows of a batch: file, state, result. A model rather than one widget per row: a season
 /// folder can hold hundreds of files.
@@ -38,6 +38,37 @@ private:
     const BatchViewModel& m_batch;
 };
 
+/// The findings of one file of a batch, as the tab's QC report shows them: output cue, the input
+/// cue where it differs, and the message (critical ones in red).
+class BatchReportModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { cueColumn, inputColumn, messageColumn, kColumns };
+
+    BatchReportModel(std::vector<SRTViewModel::ReportEntry> entries, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<SRTViewModel::ReportEntry> m_entries;
+};
+
+/// The QC report of one corrected file of a batch, in a window of its own beside the list: the
+/// user goes on through the files with it open. Escape or Close closes it.
+class BatchReportSheet : public QDialog {
+    Q_OBJECT
+public:
+    BatchReportSheet(const BatchViewModel::Row& row, QWidget* parent = nullptr);
+
+    QTableView* table() const { return m_table; }
+
+private:
+    QTableView* m_table;
+};
+
 /// The Correct SRT tab's view of a batch: the files with their state, where the outputs go,
 /// a progress bar with the summary, Cancel, and each corrected file's QC report. The options
 /// of the tab above it apply to every file. `vm` (the tab's workflow, for its options), the
@@ -50,7 +81,7 @@ public:
 
     QTableView* table() const { return m_table; }
     /// The QC report of a row while it is shown, else null.
-    WarningsView* reportSheet() const;
+    BatchReportSheet* reportSheet() const { return m_report; }
     /// Opens the QC report of `row` when it was corrected.
     void showReport(int row);
 
@@ -81,7 +112,7 @@ private:
     QPushButton* m_showReport = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_start = nullptr;
-    QPointer<WarningsView> m_report;
+    QPointer<BatchReportSheet> m_report;
 };
 
 } // namespace subrook

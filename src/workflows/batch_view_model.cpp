@@ -110,7 +110,7 @@ Row correctOne(const BatchInput& input, const fs::path& output, const Correction
     row.state = State::corrected;
     row.output = output;
     row.entries = vm.entryCount();
-    row.warnings = vm.warnings();
+    row.report = vm.report();
     return row;
 }
 
@@ -378,7 +378,7 @@ std::string BatchViewModel::summary() const {
         corrected += row.state == State::corrected ? 1 : 0;
         failed += row.state == State::failed ? 1 : 0;
         cancelled += row.state == State::cancelled ? 1 : 0;
-        warnings += row.warnings.size();
+        warnings += row.report.size();
     }
     std::string text = counted(m_rows.size(), "file", "files") + " · " + groupedNumber(corrected) +
                        " corrected · " + groupedNumber(failed) + " failed · ";
@@ -408,7 +408,7 @@ std::string BatchViewModel::detailText(const Row& row) {
     switch (row.state) {
     case State::corrected:
         return counted(row.entries, "cue", "cues") + " · " +
-               counted(row.warnings.size(), "warning", "warnings") + " \u2192 " +
+               counted(row.report.size(), "warning", "warnings") + " \u2192 " +
                row.output.filename().string();
     case State::failed:
         return row.reason;

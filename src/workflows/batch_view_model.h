@@ -54,8 +54,9 @@ public:
         State state = State::waiting;
         /// Why it failed; for a corrected file, a note worth seeing (a fallback decoding).
         std::string reason;
-        std::size_t entries = 0;         ///< cues in the output
-        std::vector<QCWarning> warnings; ///< the file's QC report, in pipeline order
+        std::size_t entries = 0; ///< cues in the output
+        /// The file's QC report, by output cue, as the tab shows it for one file.
+        std::vector<SRTViewModel::ReportEntry> report;
     };
 
     enum class Field {

@@ -3,7 +3,6 @@
 #include "app/preview_pane.h"
 #include "app/srt_corrector_view.h"
 #include "app/vantrel_app.h"
-#include "app/warnings_view.h"
 #include "app_test_support.h"
 #include "encoding/encoding_loader.h"
 
@@ -21,10 +20,6 @@
 
 namespace subrook::test {
 namespace {
-
-// The second cue starts before the first ends: the correction repairs it and says so.
-constexpr std::string_view kOverlapping = "1\n00:00:01,000 --> 00:00:05,000\nHello there\n\n"
-                                          "2\n00:00:04,000 --> 00:00:06,000\nSee you soon\n";
 
 class BatchTest : public ::testing::Test {
 protected:
@@ -151,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Batch, CancelTest,
                          });
 
 TEST_F(BatchTest, OpenedFilesAreCorrectedWithTheTabsSettingsIntoAFolder) {
-    writeFile(tmp / "good.srt", kOverlapping);
+    // The second cue starts before the first ends: the correction repairs it and says so. The
+    // cues are numbered from 11, as a reel's second part often is.
+    writeFile(tmp / "good.srt", "11\n00:00:01,000 --> 00:00:05,000\nHello there\n\n"
+                                "12\n00:00:04,000 --> 00:00:06,000\nSee you soon\n");
     writeFile(tmp / "binary.srt", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     writeFile(tmp / "empty.srt", "");
     const fs::path delivery = tmp / "Delivery";
@@ -184,7 +182,7 @@ TEST_F(BatchTest, OpenedFilesAreCorrectedWithTheTabsSettingsIntoAFolder) {
                 ::testing::HasSubstr("00:00:11,000 --> 00:00:15,000"));
     EXPECT_EQ(listFolder(delivery), std::vector<std::string>{"good_corrected.srt"});
     EXPECT_FALSE(fs::exists(tmp / "good_corrected.srt"));
-    const std::size_t warnings = view->batch().rows()[0].warnings.size();
+    const std::size_t warnings = view->batch().rows()[0].report.size();
     ASSERT_GT(warnings, 0U);
     EXPECT_THAT(get<QLabel>("batchSummary").text().toStdString(),
                 ::testing::StartsWith("3 files · 1 corrected · 2 failed · "));
@@ -194,12 +192,21 @@ TEST_F(BatchTest, OpenedFilesAreCorrectedWithTheTabsSettingsIntoAFolder) {
     EXPECT_EQ(view->batchView()->reportSheet(), nullptr);
     QTest::qWait(QApplication::doubleClickInterval() + 50); // two clicks, not a triple one
     doubleClickRow(0);
-    WarningsView* report = view->batchView()->reportSheet();
+    BatchReportSheet* report = view->batchView()->reportSheet();
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->isVisible());
     EXPECT_FALSE(report->isModal());
     EXPECT_TRUE(report->windowTitle().contains("good.srt"));
-    EXPECT_EQ(static_cast<std::size_t>(report->model()->rowCount()), warnings);
+    ASSERT_EQ(static_cast<std::size_t>(report->table()->model()->rowCount()), warnings);
+    // Numbered as the saved file numbers its cues (1, 2), the input's own numbers (11, 12)
+    // alongside.
+    const QAbstractItemModel& findings = *report->table()->model();
+    for (int row = 0; row < findings.rowCount(); ++row) {
+        const QString cue = findings.index(row, BatchReportModel::cueColumn).data().toString();
+        EXPECT_TRUE(cue == "#1" || cue == "#2") << cue.toStdString();
+        EXPECT_EQ(findings.index(row, BatchReportModel::inputColumn).data().toString(),
+                  "in #1" + cue.mid(1));
+    }
 
     click("batchBackButton");
     EXPECT_FALSE(view->isBatchShown());

@@ -9,7 +9,6 @@
 #include "app/qt_convert.h"
 #include "app/srt_corrector_view.h"
 #include "app/vantrel_app.h"
-#include "app/warnings_view.h"
 #include "workflows/file_dialogs.h"
 
 #include <QAbstractItemView>

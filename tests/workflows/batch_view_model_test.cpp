@@ -136,11 +136,14 @@ TEST(BatchViewModel, CorrectsATreeAndFailsOnlyTheBadFilesInTheirRows) {
     EXPECT_THAT(readFile(rows[0].output), HasSubstr("00:00:11,000 --> 00:00:13,000"));
     EXPECT_EQ(rows[3].output, season / "Extras" / "Trailer_corrected.srt");
     EXPECT_THAT(readFile(rows[3].output), HasSubstr("00:00:11,000 --> 00:00:15,000"));
-    EXPECT_TRUE(rows[0].warnings.empty());
-    ASSERT_FALSE(rows[3].warnings.empty());
+    EXPECT_TRUE(rows[0].report.empty());
+    ASSERT_FALSE(rows[3].report.empty());
+    for (const auto& entry : rows[3].report) {
+        EXPECT_LT(entry.cue, rows[3].entries) << "numbered by the output's cues";
+    }
     EXPECT_EQ(BatchViewModel::detailText(rows[0]), "2 cues · 0 warnings → E01_corrected.srt");
 
-    const std::size_t warnings = rows[3].warnings.size();
+    const std::size_t warnings = rows[3].report.size();
     EXPECT_EQ(batch.vm.summary(), "5 files · 2 corrected · 3 failed · " + std::to_string(warnings) +
                                       (warnings == 1 ? " warning" : " warnings"));
     EXPECT_FALSE(batch.notifiedElsewhere) << "observers must be told on the owner's thread";
