@@ -202,7 +202,7 @@ BatchReportSheet::BatchReportSheet(const BatchViewModel::Row& row, QWidget* pare
     header->addWidget(close);
     layout->addLayout(header);
     auto* saved = new QLabel(QStringLiteral("%1 · saved as %2")
-                                 .arg(toQString(counted(row.report.size(), "finding", "findings")),
+                                 .arg(toQString(counted(row.report.size(), "warning", "warnings")),
                                       toQString(row.output)),
                              this);
     saved->setObjectName(QStringLiteral("batchReportSaved"));
