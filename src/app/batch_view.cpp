@@ -342,6 +342,19 @@ BatchView::BatchView(BatchViewModel& batch, const SRTViewModel& vm, FileDialogs&
     connect(m_showReport, &QPushButton::clicked, this,
             [this] { showReport(m_table->currentIndex().row()); });
     actions->addWidget(m_showReport);
+    m_openInTab = new QPushButton(QStringLiteral("Open in Tab"), this);
+    m_openInTab->setObjectName(QStringLiteral("batchOpenButton"));
+    m_openInTab->setToolTip(
+        QStringLiteral("Open the selected file on its own: a corrected file is corrected again "
+                       "with the batch's settings, to fix it by hand beside its report; a "
+                       "failed one shows why, with the choice of language where that helps"));
+    connect(m_openInTab, &QPushButton::clicked, this, [this] {
+        const int row = m_table->currentIndex().row();
+        if (row >= 0 && static_cast<std::size_t>(row) < m_batch.rows().size()) {
+            emit openRequested(static_cast<std::size_t>(row));
+        }
+    });
+    actions->addWidget(m_openInTab);
     actions->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("batchCancelButton"));
@@ -451,6 +464,11 @@ void BatchView::refreshButtons() {
     m_chooseFolder->setEnabled(!running);
     m_besideSources->setEnabled(!running);
     const int current = m_table->currentIndex().row();
+    const bool ended =
+        current >= 0 && static_cast<std::size_t>(current) < count &&
+        (m_batch.rows()[static_cast<std::size_t>(current)].state == State::corrected ||
+         m_batch.rows()[static_cast<std::size_t>(current)].state == State::failed);
+    m_openInTab->setEnabled(ended);
     m_showReport->setEnabled(current >= 0 && static_cast<std::size_t>(current) < count &&
                              m_batch.rows()[static_cast<std::size_t>(current)].state ==
                                  State::corrected);

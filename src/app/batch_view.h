@@ -88,6 +88,8 @@ public:
 signals:
     /// "Single File" was pressed: the tab shows its panes again.
     void backRequested();
+    /// "Open in Tab" was pressed on `row`: the tab loads that file on its own.
+    void openRequested(std::size_t row);
 
 private:
     void refresh(BatchViewModel::Field field);
@@ -110,6 +112,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_summary = nullptr;
     QPushButton* m_showReport = nullptr;
+    QPushButton* m_openInTab = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_start = nullptr;
     QPointer<BatchReportSheet> m_report;

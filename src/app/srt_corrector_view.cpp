@@ -10,6 +10,7 @@
 #include "app/style.h"
 #include "app/symbols.h"
 #include "app/text_view.h"
+#include "workflows/batch_summary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +84,7 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent)
     m_pages->addWidget(single);
     m_batchView = new BatchView(*m_batch, m_vm, m_vm.dialogs(), m_pages);
     connect(m_batchView, &BatchView::backRequested, this, [this] { setBatchShown(false); });
+    connect(m_batchView, &BatchView::openRequested, this, &SRTCorrectorView::openFromBatch);
     m_pages->addWidget(m_batchView);
     layout->addWidget(m_pages, 1);
     m_inputPane->installEventFilter(this);
@@ -92,6 +94,14 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent)
 
     refreshAll();
     m_subscription = m_vm.subscribe([this](SRTViewModel::Field field) { refresh(field); });
+    m_batchSubscription = m_batch->subscribe([this](BatchViewModel::Field field) {
+        if (field == BatchViewModel::Field::rows) {
+            const std::size_t files = m_batch->rows().size();
+            m_showBatch->setText(
+                QStringLiteral("Batch: %1").arg(toQString(counted(files, "file", "files"))));
+            m_showBatch->setVisible(files > 0);
+        }
+    });
 }
 
 SRTCorrectorView::~SRTCorrectorView() {
@@ -136,6 +146,26 @@ void SRTCorrectorView::openBatch(std::vector<std::filesystem::path> inputs) {
     m_vm.clearError();
     setBatchShown(true);
     m_batch->open(std::move(inputs));
+}
+
+void SRTCorrectorView::openFromBatch(std::size_t row) {
+    if (row >= m_batch->rows().size() || (m_mayDiscard && !m_mayDiscard(false))) {
+        return;
+    }
+    const BatchViewModel::Row& entry = m_batch->rows()[row];
+    const bool corrected = entry.state == BatchViewModel::State::corrected;
+    // With the options that made its output, so that the panes show what was saved, now to be
+    // read beside its cues and fixed by hand.
+    if (corrected && m_batch->lastSettings()) {
+        m_batch->lastSettings()->applyTo(m_vm);
+    }
+    const std::filesystem::path source = entry.source;
+    setBatchShown(false);
+    const SRTViewModel::Outcome loaded = m_vm.handleDrop(source);
+    if (corrected && (loaded == SRTViewModel::Outcome::loaded ||
+                      loaded == SRTViewModel::Outcome::loadedWithFallback)) {
+        m_vm.process();
+    }
 }
 
 void SRTCorrectorView::setBatchShown(bool shown) {
@@ -485,6 +515,14 @@ QWidget* SRTCorrectorView::buildActions() {
     open->setToolTip(QStringLiteral("Open an SRT file (Ctrl+O)"));
     connect(open, &QPushButton::clicked, this, &SRTCorrectorView::openFile);
     row->addWidget(open);
+    // The way back to a batch's list once a file of it, or another file, is shown on its own.
+    m_showBatch = new QPushButton(actions);
+    m_showBatch->setObjectName(QStringLiteral("showBatchButton"));
+    m_showBatch->setAutoDefault(false);
+    m_showBatch->setToolTip(QStringLiteral("Back to the list of the batch"));
+    m_showBatch->hide();
+    connect(m_showBatch, &QPushButton::clicked, this, [this] { setBatchShown(true); });
+    row->addWidget(m_showBatch);
 
     m_process = new QPushButton(QStringLiteral("Process"), actions);
     m_process->setObjectName(QStringLiteral("processButton"));

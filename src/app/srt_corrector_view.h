@@ -110,6 +110,7 @@ private:
     void indexTimingLines();
 
     bool takeBatchDrag(QEvent* event);
+    void openFromBatch(std::size_t row);
 
     SRTViewModel& m_vm;
     std::unique_ptr<BatchViewModel> m_batch;
@@ -144,6 +145,8 @@ private:
     QWidget* m_errorBar = nullptr;
     QLabel* m_errorText = nullptr;
     QStackedWidget* m_pages = nullptr; // the single file's actions and panes, or the batch
+    QPushButton* m_showBatch = nullptr;
+    Subscription m_batchSubscription;
     BatchView* m_batchView = nullptr;
     bool m_decodingByLanguage = false; // while a chosen language decodes the file again
     std::vector<int> m_timingLines;    // lines of the input holding "-->", for marking a cue

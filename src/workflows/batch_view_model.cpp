@@ -258,6 +258,7 @@ bool BatchViewModel::start(const CorrectionSettings& settings) {
     join();
     const std::uint64_t generation = ++m_generation;
     m_run = std::make_shared<Run>();
+    m_lastSettings = settings;
     for (Row& row : m_rows) {
         row = Row{row.source, {}, State::waiting, {}, 0, {}};
     }

@@ -37,7 +37,9 @@ struct CorrectionSettings {
 /// State and actions of the window's batch: many SRT files corrected with one set of options,
 /// each saved as NAME_corrected.srt beside its source or under a chosen folder (mirroring the
 /// folders under the inputs' common root), never over an input, colliding names numbered
-/// " (2)". No view code.
+/// " (2)". An output of an earlier run under the same name is replaced (in one step, as every
+/// save is), and not taken from a folder as an input: running a season again updates its outputs.
+/// No view code.
 ///
 /// Files are corrected on worker threads (one per core by default). Everything observable is
 /// changed only on the thread that owns the object (the window's main thread): the workers hand
@@ -111,6 +113,9 @@ public:
     /// Asks for the output folder; a cancel changes nothing.
     void chooseOutputFolder(FileDialogs& dialogs);
 
+    /// The options of the last start(), which made the outputs listed; nothing before one.
+    const std::optional<CorrectionSettings>& lastSettings() const { return m_lastSettings; }
+
     /// Files corrected at once; 0 means one per core.
     void setJobs(unsigned jobs) { m_jobs = jobs; }
     /// How files are read; for tests that must hold a file in flight.
@@ -146,6 +151,7 @@ private:
     std::string m_errorMessage;
     std::optional<std::filesystem::path> m_outputFolder;
     unsigned m_jobs = 0;
+    std::optional<CorrectionSettings> m_lastSettings;
 };
 
 } // namespace subrook

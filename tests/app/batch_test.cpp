@@ -208,9 +208,25 @@ TEST_F(BatchTest, OpenedFilesAreCorrectedWithTheTabsSettingsIntoAFolder) {
                   "in #1" + cue.mid(1));
     }
 
-    click("batchBackButton");
+    // The corrected file opened on its own shows what was saved, to be fixed by hand; the
+    // tab's offset has changed since, and the batch's is the one that made the file.
+    get<QLineEdit>("timeOffsetField").setText("3");
+    emit get<QLineEdit>("timeOffsetField").editingFinished();
+    click("batchOpenButton");
     EXPECT_FALSE(view->isBatchShown());
     EXPECT_TRUE(get("inputPane").isVisible());
+    EXPECT_EQ(vm.inputURL(), tmp / "good.srt");
+    EXPECT_EQ(vm.timeOffset(), 10.0);
+    EXPECT_EQ(vm.outputText(), readFile(delivery / "good_corrected.srt"));
+    EXPECT_EQ(vm.report().size(), warnings);
+
+    // A failed one shows why, where the eye is.
+    click("showBatchButton");
+    ASSERT_TRUE(view->isBatchShown());
+    table().selectRow(1);
+    click("batchOpenButton");
+    EXPECT_TRUE(get("errorBar").isVisible());
+    EXPECT_EQ(vm.errorMessage(), "Could not open “binary.srt”: it is not a text file.");
 }
 
 TEST_F(BatchTest, SeveralFilesDroppedMakeABatchInsteadOfLoadingTheFirst) {
@@ -246,6 +262,14 @@ TEST_F(BatchTest, ADropOntoTheListReplacesItAndOneOpenedFileShowsItsPanes) {
     EXPECT_FALSE(view->isBatchShown());
     EXPECT_TRUE(get("inputPane").isVisible());
     EXPECT_EQ(vm.inputURL(), tmp / "S01" / "E02.srt");
+
+    // The list is kept, one click away, and the way back from it too.
+    EXPECT_EQ(get<QPushButton>("showBatchButton").text(), "Batch: 3 files");
+    click("showBatchButton");
+    EXPECT_TRUE(view->isBatchShown());
+    EXPECT_EQ(table().model()->rowCount(), 3);
+    click("batchBackButton");
+    EXPECT_FALSE(view->isBatchShown());
 }
 
 TEST_F(BatchTest, DragsWithNothingToCorrectAreRefusedAsTheyArrive) {
