@@ -225,7 +225,9 @@ int main(int argc, char** argv) {
         ok &= saveScreen(*window, out.filePath(QStringLiteral("15-batch-qc-report.png")));
         report->close();
     }
-    QTest::mouseClick(&find<QPushButton>(content, "batchBackButton"), Qt::LeftButton);
+    // One file of the batch opened on its own, the way back to the list beside Open.
+    QTest::mouseClick(&find<QPushButton>(content, "batchOpenButton"), Qt::LeftButton);
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("16-batch-file-in-tab.png")));
 
     // Extract from FCPXML: open the event export.
     content->setSelectedTab(1);
