@@ -28,6 +28,19 @@ std::optional<std::filesystem::path> firstDroppedFile(const QMimeData* mime) {
     return toPath(local);
 }
 
+std::vector<std::filesystem::path> droppedFiles(const QMimeData* mime) {
+    std::vector<std::filesystem::path> files;
+    if (mime == nullptr || !mime->hasUrls()) {
+        return files;
+    }
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            files.push_back(toPath(url.toLocalFile()));
+        }
+    }
+    return files;
+}
+
 bool scheduleDroppedFile(const QMimeData* mime, QObject* context,
                          const std::function<bool(const std::filesystem::path&)>& accepts,
                          std::function<void(const std::filesystem::path&)> load) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QMimeData;
 class QObject;
@@ -13,8 +14,13 @@ namespace subrook {
 bool carriesFileUrl(const QMimeData* mime);
 
 /// The path of the first item of a drop when it is a local file URL. Further items are ignored on
-/// purpose: a drop loads one document.
+/// purpose: a drop onto a document pane loads one document (the corrector tab sends a drop of
+/// several items to its batch before the pane sees it).
 std::optional<std::filesystem::path> firstDroppedFile(const QMimeData* mime);
+
+/// Every local file (or folder) of a drag, in the order dragged; items that are not local files
+/// are left out.
+std::vector<std::filesystem::path> droppedFiles(const QMimeData* mime);
 
 /// Takes the first dropped file when `accepts` agrees and calls `load` with it from the event loop
 /// (queued on `context`'s thread), never inside the drop event itself: a load can take a while

@@ -139,6 +139,32 @@ QtFileDialogs::chooseFileToOpen(const std::vector<std::string>& allowedExtension
     return chosen;
 }
 
+std::vector<std::filesystem::path>
+QtFileDialogs::chooseFilesToOpen(const std::vector<std::string>& allowedExtensions) {
+    // Bundles are folders: a dialog for several of them at once would step into them instead.
+    if (includesBundle(allowedExtensions)) {
+        return FileDialogs::chooseFilesToOpen(allowedExtensions);
+    }
+    QFileDialog dialog(m_window);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(nameFilter(allowedExtensions));
+    prepare(dialog);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    std::vector<std::filesystem::path> chosen;
+    for (const QString& file : dialog.selectedFiles()) {
+        if (!file.isEmpty()) {
+            chosen.push_back(toPath(file));
+        }
+    }
+    if (!chosen.empty()) {
+        remember(chosen.front());
+    }
+    return chosen;
+}
+
 std::optional<std::filesystem::path>
 QtFileDialogs::chooseSaveLocation(const std::vector<std::string>& allowedExtensions,
                                   const std::string& proposedName) {

@@ -41,6 +41,8 @@ public:
 
     std::optional<std::filesystem::path>
     chooseFileToOpen(const std::vector<std::string>& allowedExtensions) override;
+    std::vector<std::filesystem::path>
+    chooseFilesToOpen(const std::vector<std::string>& allowedExtensions) override;
     std::optional<std::filesystem::path>
     chooseSaveLocation(const std::vector<std::string>& allowedExtensions,
                        const std::string& proposedName) override;

@@ -1,16 +1,21 @@
 #include "app/srt_corrector_view.h"
 
+#include "app/batch_view.h"
 #include "app/cue_table.h"
 #include "app/dci_info_button.h"
+#include "app/drop_support.h"
 #include "app/preview_pane.h"
 #include "app/qc_report_panel.h"
 #include "app/qt_convert.h"
 #include "app/style.h"
 #include "app/symbols.h"
 #include "app/text_view.h"
+#include "workflows/batch_summary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -49,7 +55,14 @@ QLabel* secondaryLabel(const QString& text, bool caption, QWidget* parent) {
 
 } // namespace
 
-SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent) : QWidget(parent), m_vm(vm) {
+SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent)
+    : QWidget(parent), m_vm(vm),
+      m_batch(std::make_unique<BatchViewModel>([](std::function<void()> call) {
+          // The application outlives every window; a call for a batch that is gone does
+          // nothing (the batch checks).
+          QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call),
+                                    Qt::QueuedConnection);
+      })) {
     setObjectName(QStringLiteral("correctorTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,16 +70,126 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent) : QWidget(
     layout->addWidget(buildErrorBar());
     layout->addWidget(buildHintBox());
     layout->addWidget(buildSettings());
-    layout->addWidget(buildActions());
-    layout->addWidget(buildPanes(), 1);
+
+    // The settings stay in view above a batch: they are what every file of it is corrected with.
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("correctorPages"));
+    auto* single = new QWidget(m_pages);
+    single->setObjectName(QStringLiteral("singleFilePage"));
+    auto* singleLayout = new QVBoxLayout(single);
+    singleLayout->setContentsMargins(0, 0, 0, 0);
+    singleLayout->setSpacing(14);
+    singleLayout->addWidget(buildActions());
+    singleLayout->addWidget(buildPanes(), 1);
+    m_pages->addWidget(single);
+    m_batchView = new BatchView(*m_batch, m_vm, m_vm.dialogs(), m_pages);
+    connect(m_batchView, &BatchView::backRequested, this, [this] { setBatchShown(false); });
+    connect(m_batchView, &BatchView::openRequested, this, &SRTCorrectorView::openFromBatch);
+    m_pages->addWidget(m_batchView);
+    layout->addWidget(m_pages, 1);
+    m_inputPane->installEventFilter(this);
+    // Another season dropped onto the list replaces it, as a drop onto the panes would.
+    m_batchView->setAcceptDrops(true);
+    m_batchView->installEventFilter(this);
 
     refreshAll();
     m_subscription = m_vm.subscribe([this](SRTViewModel::Field field) { refresh(field); });
+    m_batchSubscription = m_batch->subscribe([this](BatchViewModel::Field field) {
+        if (field == BatchViewModel::Field::rows) {
+            const std::size_t files = m_batch->rows().size();
+            m_showBatch->setText(
+                QStringLiteral("Batch: %1").arg(toQString(counted(files, "file", "files"))));
+            m_showBatch->setVisible(files > 0);
+        }
+    });
 }
 
-SRTCorrectorView::~SRTCorrectorView() = default;
+SRTCorrectorView::~SRTCorrectorView() {
+    // The batch view refers to the batch; it goes first. The batch then waits for the files
+    // in flight, which save nothing more.
+    delete m_batchView;
+}
+
+bool SRTCorrectorView::takeBatchDrag(QEvent* event) {
+    // Several items, or one folder, make a batch; onto the batch's own list, anything does. A
+    // folder named like a subtitle file is left to the pane, which refuses it: it is far more
+    // likely a mistake than a season.
+    auto* drag = static_cast<QDropEvent*>(event);
+    const std::vector<std::filesystem::path> files = droppedFiles(drag->mimeData());
+    std::error_code error;
+    const auto isFolder = [&error](const std::filesystem::path& file) {
+        return std::filesystem::is_directory(file, error);
+    };
+    const bool batch =
+        isBatchShown() || files.size() > 1 ||
+        (files.size() == 1 && isFolder(files.front()) && !SRTViewModel::acceptsDrop(files.front()));
+    // Taken when something in it can be corrected; the other items then fail in their rows.
+    const bool takes = batch && std::any_of(files.begin(), files.end(), [&](const auto& file) {
+                           return isFolder(file) || SRTViewModel::acceptsDrop(file);
+                       });
+    if (!takes) {
+        return false;
+    }
+    drag->acceptProposedAction();
+    if (event->type() == QEvent::DragEnter) {
+        emit inputDragHoverChanged(true);
+    } else if (event->type() == QEvent::Drop) {
+        emit inputDragHoverChanged(false);
+        // From the event loop, not inside the drop: the dragging application need not wait.
+        QMetaObject::invokeMethod(
+            this, [this, files] { openBatch(files); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void SRTCorrectorView::openBatch(std::vector<std::filesystem::path> inputs) {
+    m_vm.clearError();
+    setBatchShown(true);
+    m_batch->open(std::move(inputs));
+}
+
+void SRTCorrectorView::openFromBatch(std::size_t row) {
+    if (row >= m_batch->rows().size() || (m_mayDiscard && !m_mayDiscard(false))) {
+        return;
+    }
+    const BatchViewModel::Row& entry = m_batch->rows()[row];
+    const bool corrected = entry.state == BatchViewModel::State::corrected;
+    // With the options that made its output, so that the panes show what was saved, now to be
+    // read beside its cues and fixed by hand.
+    if (corrected && m_batch->lastSettings()) {
+        m_batch->lastSettings()->applyTo(m_vm);
+    }
+    const std::filesystem::path source = entry.source;
+    setBatchShown(false);
+    const SRTViewModel::Outcome loaded = m_vm.handleDrop(source);
+    if (corrected && (loaded == SRTViewModel::Outcome::loaded ||
+                      loaded == SRTViewModel::Outcome::loadedWithFallback)) {
+        m_vm.process();
+    }
+}
+
+void SRTCorrectorView::setBatchShown(bool shown) {
+    m_pages->setCurrentIndex(shown ? 1 : 0);
+    refresh(SRTViewModel::Field::needsEncodingHint);
+    if (shown) {
+        m_batchView->table()->setFocus();
+    }
+}
+
+bool SRTCorrectorView::isBatchShown() const {
+    return m_pages->currentIndex() == 1;
+}
 
 bool SRTCorrectorView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_batchView && event->type() == QEvent::DragLeave) {
+        emit inputDragHoverChanged(false); // the input pane reports its own
+    }
+    if ((watched == m_inputPane || watched == m_batchView) &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop) &&
+        takeBatchDrag(event)) {
+        return true;
+    }
     if (watched == m_offsetLabel && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         m_useOffset->click();
@@ -392,6 +515,14 @@ QWidget* SRTCorrectorView::buildActions() {
     open->setToolTip(QStringLiteral("Open an SRT file (Ctrl+O)"));
     connect(open, &QPushButton::clicked, this, &SRTCorrectorView::openFile);
     row->addWidget(open);
+    // The way back to a batch's list once a file of it, or another file, is shown on its own.
+    m_showBatch = new QPushButton(actions);
+    m_showBatch->setObjectName(QStringLiteral("showBatchButton"));
+    m_showBatch->setAutoDefault(false);
+    m_showBatch->setToolTip(QStringLiteral("Back to the list of the batch"));
+    m_showBatch->hide();
+    connect(m_showBatch, &QPushButton::clicked, this, [this] { setBatchShown(true); });
+    row->addWidget(m_showBatch);
 
     m_process = new QPushButton(QStringLiteral("Process"), actions);
     m_process->setObjectName(QStringLiteral("processButton"));
@@ -527,8 +658,16 @@ QWidget* SRTCorrectorView::buildEncodingRow(QWidget* parent) {
 }
 
 void SRTCorrectorView::openFile() {
-    if (!m_mayDiscard || m_mayDiscard(false)) {
-        m_vm.openFile();
+    if (m_mayDiscard && !m_mayDiscard(false)) {
+        return;
+    }
+    std::vector<std::filesystem::path> files =
+        m_vm.dialogs().chooseFilesToOpen({std::string(SRTViewModel::kExtension)});
+    if (files.size() > 1) {
+        openBatch(std::move(files));
+    } else if (files.size() == 1) {
+        setBatchShown(false);
+        m_vm.handleDrop(files.front());
     }
 }
 
@@ -643,7 +782,8 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         m_errorBar->setVisible(!m_vm.errorMessage().empty());
         break;
     case F::needsEncodingHint:
-        m_hintBox->setVisible(m_vm.needsEncodingHint());
+        // The language picker is about the single file, not the batch.
+        m_hintBox->setVisible(m_vm.needsEncodingHint() && !isBatchShown());
         break;
     case F::inputEncoding:
         m_inputEncoding->setText(m_vm.inputEncoding().empty() ? QStringLiteral("—")
@@ -651,6 +791,10 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         break;
     case F::inputURL:
         m_redecodePicker->setEnabled(m_vm.inputURL().has_value());
+        // A file loaded from anywhere (Open Recent, the command line) is shown at once.
+        if (isBatchShown()) {
+            setBatchShown(false);
+        }
         break;
     case F::selectedLanguage: {
         const QSignalBlocker block(m_languagePicker);

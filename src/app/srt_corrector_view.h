@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QWidget>
 #include <array>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,9 +18,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QStackedWidget;
 
 namespace subrook {
 
+class BatchView;
+class BatchViewModel;
 class CueTablePane;
 class DCIInfoButton;
 class PreviewPane;
@@ -61,8 +66,18 @@ public:
     /// Asked before a load replaces the output (`rerun` false) or a run replaces edited cues
     /// (`rerun` true); false keeps the output. Without a guard nothing is asked.
     void setDiscardGuard(std::function<bool(bool rerun)> guard) { m_mayDiscard = std::move(guard); }
-    /// Open SRT…: asks about unsaved output first, then for the file.
+    /// Open SRT…: asks about unsaved output first, then for the file; choosing several files
+    /// opens them as a batch.
     void openFile();
+
+    /// Lists `inputs` (files and folders) in the batch view and shows it; the files are
+    /// corrected when the user starts the batch.
+    void openBatch(std::vector<std::filesystem::path> inputs);
+    /// Shows the batch (true) or the single file's panes (false).
+    void setBatchShown(bool shown);
+    bool isBatchShown() const;
+    BatchViewModel& batch() const { return *m_batch; }
+    BatchView* batchView() const { return m_batchView; }
 
     /// Shows or hides the QC report beside the panes.
     void setReportVisible(bool visible);
@@ -94,7 +109,11 @@ private:
     void markInputCue(int cue);
     void indexTimingLines();
 
+    bool takeBatchDrag(QEvent* event);
+    void openFromBatch(std::size_t row);
+
     SRTViewModel& m_vm;
+    std::unique_ptr<BatchViewModel> m_batch;
     std::function<bool(bool)> m_mayDiscard;
     Subscription m_subscription;
 
@@ -125,6 +144,10 @@ private:
     TimelineStrip* m_timeline = nullptr;
     QWidget* m_errorBar = nullptr;
     QLabel* m_errorText = nullptr;
+    QStackedWidget* m_pages = nullptr; // the single file's actions and panes, or the batch
+    QPushButton* m_showBatch = nullptr;
+    Subscription m_batchSubscription;
+    BatchView* m_batchView = nullptr;
     bool m_decodingByLanguage = false; // while a chosen language decodes the file again
     std::vector<int> m_timingLines;    // lines of the input holding "-->", for marking a cue
 };

@@ -6,6 +6,7 @@
 #include "app/qt_file_dialogs.h"
 #include "app/srt_corrector_view.h"
 #include "engine/qc_profile_file.h"
+#include "workflows/batch_view_model.h"
 #include "workflows/fcpxml_view_model.h"
 #include "workflows/srt_view_model.h"
 
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -82,6 +84,21 @@ AppWindow::AppWindow(VantrelApp& app,
         default:
             return Unsaved::cancel;
         }
+    };
+    m_askStopBatch = [](AppWindow& window) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Batch running"),
+                        QStringLiteral("A batch is still correcting files. Stop it and close the "
+                                       "window?"),
+                        QMessageBox::NoButton, &window);
+        box.setInformativeText(QStringLiteral(
+            "Files already corrected stay saved; files being corrected are not saved."));
+        QPushButton* stop =
+            box.addButton(QStringLiteral("Stop and Close"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(
+            box.addButton(QStringLiteral("Keep Running"), QMessageBox::RejectRole));
+        box.setWindowModality(Qt::WindowModal);
+        box.exec();
+        return box.clickedButton() == stop;
     };
     buildMenus(app);
     // The user's own profiles, from their configuration folder; a bad file is named in the
@@ -260,10 +277,18 @@ bool AppWindow::mayDiscardOutput() {
 }
 
 void AppWindow::closeEvent(QCloseEvent* event) {
+    BatchViewModel& batch = m_content->correctorView()->batch();
+    if (batch.isRunning() && !m_askStopBatch(*this)) {
+        event->ignore();
+        return;
+    }
     if (!mayDiscardOutput()) {
         event->ignore();
         return;
     }
+    // No further file starts; the window's teardown waits for the files in flight, which are
+    // not saved.
+    batch.cancel();
     QSettings().setValue(QStringLiteral("window/geometry"), saveGeometry());
     event->accept();
 }
@@ -366,6 +391,10 @@ void AppWindow::showGuide() {
         "fit shows its full text and a button that restores it.\n"
         "5. Save (Ctrl+S) writes what the output pane shows. Export the report as CSV or HTML "
         "from the report or the File menu.\n\n"
+        "Many files at once: drop several .srt files or a folder on the input pane, or choose "
+        "several in Open. The list corrects them all with the settings above, beside their "
+        "sources or into a folder you choose, never over an original; double-click a file for "
+        "its QC report. Escape or Cancel stops the batch.\n\n"
         "Extract from FCPXML: open or drop an FCPXML export; every captioned project becomes "
         "one SRT file."));
     guide->setWindowModality(Qt::NonModal);

@@ -46,6 +46,10 @@ public:
 
     /// Replaces the question asked before unsaved output is lost (tests answer it themselves).
     void setUnsavedQuestion(UnsavedQuestion question) { m_askUnsaved = std::move(question); }
+    /// Asks whether to stop a running batch and close; true stops it. By default a message box
+    /// modal to the window.
+    using StopBatchQuestion = std::function<bool(AppWindow&)>;
+    void setStopBatchQuestion(StopBatchQuestion question) { m_askStopBatch = std::move(question); }
     /// Keeps the window's minimum size (and its size) within the screen it is on.
     void fitToScreen();
     /// Asks about unsaved output if there is any; false when the user chose to keep it.
@@ -79,6 +83,7 @@ private:
     QAction* m_saveAs = nullptr;
     QMenu* m_recent = nullptr;
     UnsavedQuestion m_askUnsaved;
+    StopBatchQuestion m_askStopBatch;
     Subscription m_subscription;
 };
 

@@ -20,6 +20,16 @@ public:
     virtual std::optional<std::filesystem::path>
     chooseFileToOpen(const std::vector<std::string>& allowedExtensions) = 0;
 
+    /// Existing files to open together, of the allowed extensions; nothing when cancelled. By
+    /// default a panel for one file.
+    virtual std::vector<std::filesystem::path>
+    chooseFilesToOpen(const std::vector<std::string>& allowedExtensions) {
+        if (auto file = chooseFileToOpen(allowedExtensions)) {
+            return {std::move(*file)};
+        }
+        return {};
+    }
+
     /// Where to save one file; `proposedName` is the file name offered (may be empty: no proposal).
     virtual std::optional<std::filesystem::path>
     chooseSaveLocation(const std::vector<std::string>& allowedExtensions,
@@ -47,6 +57,11 @@ public:
     void queueAnswer(std::optional<std::filesystem::path> answer) {
         m_answers.push_back(std::move(answer));
     }
+    /// Queues the answer to the next request for several files; without one, that request
+    /// takes the next answer of the other queue as a one-file answer.
+    void queueFilesAnswer(std::vector<std::filesystem::path> files) {
+        m_filesAnswers.push_back(std::move(files));
+    }
     /// Answers not yet taken.
     std::size_t pendingAnswers() const { return m_answers.size(); }
     /// Every request made so far, oldest first.
@@ -56,6 +71,17 @@ public:
     chooseFileToOpen(const std::vector<std::string>& allowedExtensions) override {
         m_calls.push_back({Kind::open, allowedExtensions, {}, {}});
         return nextAnswer();
+    }
+
+    std::vector<std::filesystem::path>
+    chooseFilesToOpen(const std::vector<std::string>& allowedExtensions) override {
+        if (m_filesAnswers.empty()) {
+            return FileDialogs::chooseFilesToOpen(allowedExtensions);
+        }
+        m_calls.push_back({Kind::open, allowedExtensions, {}, {}});
+        auto files = std::move(m_filesAnswers.front());
+        m_filesAnswers.pop_front();
+        return files;
     }
 
     std::optional<std::filesystem::path>
@@ -81,6 +107,7 @@ private:
     }
 
     std::deque<std::optional<std::filesystem::path>> m_answers;
+    std::deque<std::vector<std::filesystem::path>> m_filesAnswers;
     std::vector<Call> m_calls;
 };
 

@@ -214,6 +214,10 @@ public:
     /// the status line. The chosen profile stays chosen.
     void loadUserProfiles(const std::filesystem::path& folder);
 
+    /// The panels this workflow asks with; a view that asks for more (several files to open in
+    /// a batch, an output folder) asks with the same ones.
+    FileDialogs& dialogs() const { return m_dialogs; }
+
     /// Asks for one .srt file and loads it; a cancel changes nothing.
     Outcome openFile();
     /// Loads a dropped file; the caller has checked the extension.

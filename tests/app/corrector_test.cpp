@@ -413,7 +413,8 @@ void PrintTo(const DropCase& c, std::ostream* os) {
 
 class CorrectorDropTest : public CorrectorTest, public ::testing::WithParamInterface<DropCase> {};
 
-TEST_P(CorrectorDropTest, DropLoadsOnlyTheFirstSrtFileOnTheInputPane) {
+// Drops of several files open a batch: see batch_test.cpp.
+TEST_P(CorrectorDropTest, DropLoadsOneSrtFileOnTheInputPane) {
     const DropCase& c = GetParam();
     QList<QUrl> urls;
     for (const char* file : c.files) {
@@ -443,8 +444,6 @@ INSTANTIATE_TEST_SUITE_P(
     Drops, CorrectorDropTest,
     ::testing::Values(DropCase{"UpperCaseExtension", {"Film.SRT"}, false, "Film.SRT"},
                       DropCase{"OtherExtension", {"notes.txt"}, false, nullptr},
-                      DropCase{"TwoFiles", {"first.srt", "second.srt"}, false, "first.srt"},
-                      DropCase{"TextFirstThenSrt", {"notes.txt", "second.srt"}, false, nullptr},
                       DropCase{"OutputPane", {"Film.srt"}, true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 // Drives the real window over the example files and saves pictures of its states, for
 // scripts/screenshots. Not a test: it asserts nothing, it only shows.
 
+#include "app/batch_view.h"
 #include "app/content_view.h"
 #include "app/cue_table.h"
 #include "app/dci_info_button.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -187,6 +189,45 @@ int main(int argc, char** argv) {
     QTest::mouseClick(languages->viewport(), Qt::LeftButton, {},
                       languages->visualRect(cyrillic).center());
     ok &= saveScreen(*window, out.filePath(QStringLiteral("12-redecoded-cyrillic.png")));
+
+    // A batch: a season chosen in the Open dialog, one file of it not a subtitle file at all,
+    // corrected with the tab's settings; then one corrected file's QC report.
+    QTemporaryDir season;
+    std::vector<std::filesystem::path> episodes;
+    const QString example = examples.filePath(QStringLiteral("malformed_legacy_windows-1252.srt"));
+    for (int i = 1; i <= 8; ++i) {
+        const QString name =
+            season.filePath(QStringLiteral("Episode %1.srt").arg(i, 2, 10, QLatin1Char('0')));
+        if (i == 5) {
+            QFile file(name);
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        } else {
+            QFile::copy(example, name);
+        }
+        episodes.push_back(subrook::toPath(name));
+    }
+    dialogs.front()->queueFilesAnswer(episodes);
+    QTest::mouseClick(&find<QPushButton>(content, "openSrtButton"), Qt::LeftButton);
+    subrook::SRTCorrectorView* corrector = content->correctorView();
+    ok &= QTest::qWaitFor([&] { return corrector->batch().rows().size() == episodes.size(); });
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("13-batch-listed.png")));
+    QTest::mouseClick(&find<QPushButton>(content, "batchStartButton"), Qt::LeftButton);
+    ok &= QTest::qWaitFor([&] { return corrector->batch().isFinished(); }, 20000);
+    auto& rows = find<QTableView>(content, "batchTable");
+    rows.selectRow(1);
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("14-batch-finished.png")));
+    corrector->batchView()->showReport(1);
+    if (QWidget* report = corrector->batchView()->reportSheet()) {
+        ok &= QTest::qWaitForWindowExposed(report);
+        report->move(window->frameGeometry().right() - report->width() - 40,
+                     window->frameGeometry().top() + 160);
+        ok &= saveScreen(*window, out.filePath(QStringLiteral("15-batch-qc-report.png")));
+        report->close();
+    }
+    // One file of the batch opened on its own, the way back to the list beside Open.
+    QTest::mouseClick(&find<QPushButton>(content, "batchOpenButton"), Qt::LeftButton);
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("16-batch-file-in-tab.png")));
 
     // Extract from FCPXML: open the event export.
     content->setSelectedTab(1);
