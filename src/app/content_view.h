@@ -4,8 +4,10 @@
 #include "workflows/srt_view_model.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -52,6 +54,15 @@ public:
     /// changes nothing, for any other file.
     bool openDocument(const std::filesystem::path& file);
 
+    /// Whether the build has an address for feedback mail (otherwise Feedback is not offered).
+    bool hasFeedbackAddress() const { return !m_feedbackAddress.isEmpty(); }
+    /// Hands a feedback mail to the desktop's mail program; when there is none, says so in a
+    /// message that shows the address for writing by hand.
+    void sendFeedback();
+    /// Replaces the desktop's link opener (tests stand in for a desktop with or without a mail
+    /// program); it returns whether a program took the link.
+    void setUrlOpener(std::function<bool(const QUrl&)> open) { m_openUrl = std::move(open); }
+
     SRTCorrectorView* correctorView() const { return m_corrector; }
     /// The extractor tab once it was first selected (it keeps its work while hidden), else null.
     FCPXMLExtractorView* extractorView() const { return m_extractor; }
@@ -65,6 +76,9 @@ private:
     FileDialogs& m_dialogs;
     std::unique_ptr<SRTViewModel> m_vm;
     Subscription m_statusSubscription;
+
+    QString m_feedbackAddress; ///< as the build had it when the window opened
+    std::function<bool(const QUrl&)> m_openUrl;
 
     int m_selectedTab = 0;
     bool m_showWarnings = false;

@@ -222,6 +222,10 @@ void AppWindow::buildMenus(VantrelApp& app) {
     guide->setObjectName(QStringLiteral("guideAction"));
     guide->setShortcut(QKeySequence::HelpContents);
     connect(guide, &QAction::triggered, this, &AppWindow::showGuide);
+    QAction* feedback = help->addAction(QStringLiteral("Send Feedback…"));
+    feedback->setObjectName(QStringLiteral("feedbackAction"));
+    feedback->setVisible(m_content->hasFeedbackAddress());
+    connect(feedback, &QAction::triggered, m_content, &ContentView::sendFeedback);
     QAction* about = help->addAction(QStringLiteral("About Subrook"));
     about->setObjectName(QStringLiteral("aboutAction"));
     about->setMenuRole(QAction::AboutRole);

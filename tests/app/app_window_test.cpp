@@ -1,6 +1,7 @@
 #include "app/content_view.h"
 #include "app/elided_label.h"
 #include "app/fcpxml_extractor_view.h"
+#include "app/feedback.h"
 #include "app/segmented_control.h"
 #include "app/vantrel_app.h"
 #include "app_test_support.h"
@@ -62,6 +63,29 @@ TEST_F(VantrelAppTest, LaunchOpensOneWindowThatFitsItsScreen) {
     window->resize(2000, 1500);
     EXPECT_EQ(window->size(), QSize(2000, 1500));
     EXPECT_GE(window->content()->width(), 1900); // a large window is all content
+}
+
+TEST_F(VantrelAppTest, HelpMenuOffersFeedbackOnlyWithAnAddress) {
+    const QString address = MakerInfo::feedbackAddress();
+    const QString website = MakerInfo::website();
+    MakerInfo::setAddresses(QString(), QString());
+    AppWindow* without = app.newWindow();
+    MakerInfo::setAddresses(QStringLiteral("help@makers.example.org"), QString());
+    AppWindow* with = app.newWindow();
+    MakerInfo::setAddresses(address, website);
+
+    EXPECT_FALSE(child<QAction>(without, "feedbackAction").isVisible());
+    QAction& feedback = child<QAction>(with, "feedbackAction");
+    EXPECT_TRUE(feedback.isVisible());
+    EXPECT_EQ(feedback.text(), "Send Feedback…");
+    QList<QUrl> tried;
+    with->content()->setUrlOpener([&tried](const QUrl& url) {
+        tried.append(url);
+        return true;
+    });
+    feedback.trigger();
+    ASSERT_EQ(tried.size(), 1);
+    EXPECT_TRUE(tried.front().toString().startsWith("mailto:help@makers.example.org?"));
 }
 
 TEST_F(VantrelAppTest, NewWindowHasItsOwnState) {
