@@ -75,11 +75,6 @@ bool SRTCorrectorView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QString SRTCorrectorView::warningCountTitle(std::size_t count) {
-    return QString::number(count) + QStringLiteral(" warning") +
-           (count == 1 ? QString() : QStringLiteral("s"));
-}
-
 QString SRTCorrectorView::formatOffset(double seconds, const QLocale& locale) {
     return locale.toString(seconds, 'f', QLocale::FloatingPointShortest);
 }
@@ -635,7 +630,7 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     case F::warnings:
     case F::report:
         // The report's length, which edits change, so that the button and the status agree.
-        m_warningCount->setText(warningCountTitle(m_vm.report().size()));
+        m_warningCount->setText(toQString(SRTViewModel::warningCountText(m_vm.report().size())));
         m_warningCount->setVisible(!m_vm.report().empty() || isReportVisible());
         break;
     case F::errorMessage:

@@ -37,8 +37,6 @@ public:
     explicit SRTCorrectorView(SRTViewModel& vm, QWidget* parent = nullptr);
     ~SRTCorrectorView() override;
 
-    /// "1 warning", "3 warnings".
-    static QString warningCountTitle(std::size_t count);
     /// `seconds` as the offset field shows it in `locale` (shortest exact form, no exponent).
     static QString formatOffset(double seconds, const QLocale& locale);
     /// The offset typed in `locale`: seconds, or a timecode "HH:MM:SS:FF" counted at `rate`

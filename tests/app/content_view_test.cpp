@@ -155,7 +155,8 @@ TEST_F(ContentViewTest, ReportBesideThePanesLeadsToTheCue) {
     auto& count = child<QPushButton>(view.get(), "warningCountButton");
     ASSERT_TRUE(count.isVisible());
     EXPECT_EQ(count.text(), "3 warnings");
-    EXPECT_EQ(view->viewModel().statusMessage(), "4 entries · 3 warning(s)");
+    // The header and the button say the count in the same words.
+    EXPECT_EQ(headerStatus(), "4 entries · 3 warnings");
 
     QTest::mouseClick(&count, Qt::LeftButton);
     EXPECT_TRUE(view->showWarnings());

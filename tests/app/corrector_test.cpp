@@ -256,10 +256,6 @@ TEST_F(CorrectorTest, ProcessNeedsInputAndSaveNeedsOutput) {
 }
 
 TEST_F(CorrectorTest, WarningCountButtonShowsTheNumberOfWarnings) {
-    EXPECT_EQ(SRTCorrectorView::warningCountTitle(1), "1 warning");
-    EXPECT_EQ(SRTCorrectorView::warningCountTitle(2), "2 warnings");
-    EXPECT_EQ(SRTCorrectorView::warningCountTitle(12345), "12345 warnings");
-
     auto& button = get<QPushButton>("warningCountButton");
     struct Case {
         const char* file;
