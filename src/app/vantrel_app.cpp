@@ -71,6 +71,8 @@ AppWindow::AppWindow(VantrelApp& app,
     scroll->setObjectName(QStringLiteral("contentScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own on the way round the controls: it only ever holds the content.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(m_content);
     setCentralWidget(scroll);
     m_askUnsaved = [](AppWindow& window) {

@@ -209,6 +209,66 @@ private:
     QString m_website;
 };
 
+// Pixels whose colour differs enough for the eye to see at once (sum over the channels); the
+// antialiased text of a styled button shifts by a few levels on every repaint.
+int changedPixels(const QImage& a, const QImage& b) {
+    constexpr int kVisible = 60;
+    if (a.size() != b.size()) {
+        return a.width() * a.height();
+    }
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int distance = std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                                 std::abs(qBlue(p) - qBlue(q));
+            changed += distance >= kVisible ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+// Every control a keyboard user reaches with Tab shows that it has the focus: its picture
+// changes when the focus arrives. The accent-filled buttons once lost their ring to their style.
+TEST_F(ContentViewTest, EveryControlShowsWhereTheFocusIs) {
+    openSrt(testData("three_warnings.srt"));
+    QTest::mouseClick(&child<QPushButton>(view.get(), "processButton"), Qt::LeftButton);
+    view->setShowWarnings(true);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    settle();
+
+    QStringList reached;
+    QWidget* first = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before != nullptr ? before : view.get(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (focused == first) {
+            break;
+        }
+        if (first == nullptr) {
+            first = focused;
+        }
+        const QString name = focused->objectName();
+        reached.append(name);
+        SCOPED_TRACE(name.toStdString());
+        const QImage withFocus = focused->grab().toImage();
+        focused->clearFocus();
+        const QImage withoutFocus = focused->grab().toImage();
+        EXPECT_GE(changedPixels(withFocus, withoutFocus), focused->width() + focused->height());
+        focused->setFocus(Qt::TabFocusReason);
+    }
+    // The way round passes the blue buttons and leaves the tables.
+    for (const char* name : {"segment0", "processButton", "cueTable", "reportTable",
+                             "dciInfoButton", "redecodePicker"}) {
+        EXPECT_TRUE(reached.contains(QLatin1String(name)))
+            << name << " in " << reached.join(' ').toStdString();
+    }
+}
+
 TEST_F(ContentViewTest, AboutSheetClosesWithEscapeAndCtrlEscape) {
     const ScopedMakerInfo maker(QString(), QStringLiteral("https://makers.example.org/subrook"));
     QTest::mouseClick(&child<QPushButton>(view.get(), "aboutButton"), Qt::LeftButton);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -58,6 +59,62 @@ template <typename T> T& find(const QObject* root, const char* name) {
         std::exit(2);
     }
     return *found;
+}
+
+// Tabs through every control of `window` as a keyboard user would and pictures each one with
+// the focus on it, side by side in one sheet, so a missing focus ring shows at a glance.
+bool saveFocusSheet(QWidget& window, const QString& path) {
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        QTextStream(stderr) << "the window never became active\n";
+    }
+    window.setFocus(Qt::OtherFocusReason);
+    letItPaint();
+    QList<QPixmap> shots;
+    QStringList names;
+    QWidget* first = nullptr;
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                               : &window,
+                        Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || focused == first) {
+            break;
+        }
+        if (first == nullptr) {
+            first = focused;
+        }
+        QTest::qWait(30);
+        const QRect area = QRect(focused->mapTo(&window, QPoint(0, 0)), focused->size())
+                               .adjusted(-6, -6, 6, 6)
+                               .intersected(window.rect());
+        // Twice the size, pixel for pixel, so that a one-pixel ring can be seen.
+        QPixmap shot = window.grab(area);
+        shot = shot.scaled(shot.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (shot.width() > 440 || shot.height() > 180) {
+            shot = shot.scaled(QSize(440, 180), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        shots.append(shot);
+        names.append(focused->objectName().isEmpty()
+                         ? QString::fromLatin1(focused->metaObject()->className())
+                         : focused->objectName());
+    }
+    constexpr int kColumns = 4;
+    const int rows = (static_cast<int>(shots.size()) + kColumns - 1) / kColumns;
+    QPixmap sheet(kColumns * 450, std::max(1, rows) * 205);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < shots.size(); ++i) {
+        const QPoint at((i % kColumns) * 450 + 5, (i / kColumns) * 205 + 5);
+        painter.drawPixmap(at, shots[i]);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(at.x(), at.y() + 182, 440, 16), Qt::AlignLeft, names[i]);
+    }
+    painter.end();
+    const bool ok = sheet.save(path);
+    QTextStream(stdout) << (ok ? "saved " : "FAILED ") << path << '\n';
+    return ok;
 }
 
 } // namespace
@@ -123,6 +180,7 @@ int main(int argc, char** argv) {
 
     QTest::mouseClick(&find<QPushButton>(content, "warningCountButton"), Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("2-qc-report.png")));
+    ok &= saveFocusSheet(*window, out.filePath(QStringLiteral("13-focus-rings.png")));
 
     // The cue the reflow cut: its full text back in the editor, rewritten by hand.
     subrook::CueTablePane* output = content->correctorView()->outputPane();
