@@ -12,6 +12,7 @@
 #include "workflows/fcpxml_view_model.h"
 
 #include <QDesktopServices>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,12 +26,12 @@ ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
       m_feedbackAddress(MakerInfo::feedbackAddress()),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("contentView"));
-    setMinimumSize(kMinimumSize);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(14);
     layout->addWidget(buildHeader());
-    layout->addWidget(style::horizontalDivider(this));
+    m_headerDivider = style::horizontalDivider(this);
+    layout->addWidget(m_headerDivider);
 
     m_tabChoice = new SegmentedControl(
         {QStringLiteral("Correct SRT"), QStringLiteral("Extract from FCPXML")}, this);
@@ -149,6 +150,14 @@ void ContentView::sendFeedback() {
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setWindowModality(Qt::WindowModal);
     box->open();
+}
+
+void ContentView::setCompact(bool compact) {
+    // Every line of height counts on a short screen; the panes get what the spacing gave up.
+    const int spacing = compact ? 6 : 14;
+    layout()->setSpacing(spacing);
+    m_headerDivider->setVisible(!compact);
+    m_corrector->layout()->setSpacing(spacing);
 }
 
 void ContentView::setSelectedTab(int tab) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QFrame;
 class QPushButton;
 class QVBoxLayout;
 
@@ -28,7 +29,8 @@ class SRTCorrectorView;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    /// The smallest size of the content, in pixels.
+    /// The smallest size the window keeps where the screen has room for it, in pixels; on a
+    /// smaller screen the option rows wrap and the content scrolls below its layout's minimum.
     static constexpr QSize kMinimumSize{880, 640};
 
     explicit ContentView(FileDialogs& dialogs, QWidget* parent = nullptr);
@@ -48,6 +50,9 @@ public:
     /// Whether the About sheet is presented.
     bool showAbout() const { return m_showAbout; }
     void setShowAbout(bool show);
+
+    /// Tighter spacing and no header rule, for a short screen.
+    void setCompact(bool compact);
 
     /// Loads a document named on the command line into the tab for its kind: .srt into Correct
     /// SRT, .fcpxml / .fcpxmld into Extract from FCPXML (any letter case). Returns false, and
@@ -86,6 +91,7 @@ private:
     bool m_showAbout = false;
 
     ElidedLabel* m_status = nullptr;
+    QFrame* m_headerDivider = nullptr;
     SegmentedControl* m_tabChoice = nullptr;
     QVBoxLayout* m_tabLayout = nullptr;
     SRTCorrectorView* m_corrector = nullptr;

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QToolButton;
 
 namespace subrook {
 
@@ -68,6 +69,11 @@ public:
     /// Shows output cue `cue` in both panes: selected in the output, marked in the input.
     void showCue(int cue);
 
+    /// Folds the processing settings into one summary line (and back), leaving their room to
+    /// the panes on a short screen.
+    void setSettingsCollapsed(bool collapsed);
+    bool isSettingsCollapsed() const { return m_settingsCollapsed; }
+
 signals:
     /// The warning-count button was pressed: the window presents the QC report.
     void warningsRequested();
@@ -83,6 +89,8 @@ private:
     QWidget* buildErrorBar();
     QWidget* buildHintBox();
     QWidget* buildSettings();
+    void placeSettingsToggle();
+    void updateSettingsSummary();
     QWidget* buildActions();
     QWidget* buildPanes();
     QWidget* buildEncodingRow(QWidget* parent);
@@ -106,6 +114,11 @@ private:
     std::array<QPushButton*, 4> m_presets{};
     QCheckBox* m_fpsConversion = nullptr;
     QWidget* m_fpsPickers = nullptr;
+    QGroupBox* m_settingsBox = nullptr;
+    QWidget* m_settingsBody = nullptr;
+    QLabel* m_settingsSummary = nullptr;
+    QToolButton* m_settingsToggle = nullptr;
+    bool m_settingsCollapsed = false;
     QComboBox* m_sourceFPS = nullptr;
     QComboBox* m_targetFPS = nullptr;
     QComboBox* m_dciPicker = nullptr;

@@ -140,16 +140,26 @@ AppWindow::AppWindow(VantrelApp& app,
 }
 
 void AppWindow::fitToScreen() {
-    const QScreen* display = screen();
-    if (display == nullptr) {
-        return;
+    if (const QScreen* display = screen()) {
+        fitToArea(display->availableGeometry().size());
     }
+}
+
+void AppWindow::fitToArea(const QSize& screenArea) {
     // Room for the window frame and the menu bar, which the available area does not exclude.
-    const QSize available = display->availableGeometry().size() - QSize(16, 48);
+    const QSize available = screenArea - QSize(16, 48);
     const QSize wanted = ContentView::kMinimumSize;
-    // Never below what its layout needs: below that the controls would overlap; it scrolls.
-    m_content->setMinimumSize(
-        wanted.boundedTo(available).expandedTo(m_content->layout()->minimumSize()));
+    const bool shortScreen = available.height() < wanted.height();
+    if (shortScreen) {
+        // A short screen (1440×900 at scale 2 leaves 720×450 points): the settings fold into
+        // their summary line so that the panes keep a height worth reading.
+        m_content->correctorView()->setSettingsCollapsed(true);
+    }
+    m_content->setCompact(shortScreen);
+    // The content goes down to what its layout needs (its option rows wrap) and scrolls below
+    // that, rather than overlapping controls. A fixed minimum here would also count the
+    // scroll bar's width twice and scroll sideways for one bar's worth.
+    m_content->setMinimumSize(m_content->layout()->minimumSize());
     setMinimumSize(QSize(0, 0));
     const QSize menu(0, menuBar()->sizeHint().height());
     setMinimumSize((wanted + menu).boundedTo(available));

@@ -69,8 +69,6 @@ TEST_F(ContentViewTest, NewWindowShowsHeaderTabChoiceAndCorrector) {
     EXPECT_FALSE(view->showAbout());
     EXPECT_TRUE(view->correctorView()->isVisible());
     EXPECT_EQ(view->extractorView(), nullptr);
-    EXPECT_GE(view->minimumWidth(), 880);
-    EXPECT_GE(view->minimumHeight(), 640);
 }
 
 TEST_F(ContentViewTest, TabChoiceAndSelectedTabFollowEachOther) {

@@ -87,7 +87,7 @@ TEST_F(CorrectorTest, InitialControlsShowTheWorkflowDefaults) {
     EXPECT_FALSE(get<QCheckBox>("fpsConversionCheck").isChecked());
     EXPECT_FALSE(get("fpsPickers").isVisible());
     EXPECT_EQ(get<QLabel>("dciLabel").text(), "DCI:");
-    EXPECT_EQ(get("dciPickerGroup").width(), 300);
+    EXPECT_GE(get("dciPickerGroup").width(), 300);
     EXPECT_TRUE(get<DCIInfoButton>("dciInfoButton").isVisible());
 
     EXPECT_EQ(get<QPushButton>("openSrtButton").text(), "Open SRT…");
@@ -228,7 +228,11 @@ TEST_F(CorrectorTest, OffsetFieldReadsAndWritesTheCurrentLocale) {
 TEST_F(CorrectorTest, FrameRatePickersShowOnlyWhileConversionIsOn) {
     click("fpsConversionCheck");
     EXPECT_TRUE(get("fpsPickers").isVisible());
-    EXPECT_EQ(get("sourceFpsPicker").width(), 180);
+    // The designed width, or wider where a rate's label needs it: never cut.
+    for (const char* picker : {"sourceFpsPicker", "targetFpsPicker"}) {
+        EXPECT_GE(get(picker).width(), 180) << picker;
+        EXPECT_GE(get(picker).width(), get(picker).sizeHint().width()) << picker;
+    }
     EXPECT_EQ(get("fpsArrow").property("symbol"), "arrow.right");
     get<QComboBox>("sourceFpsPicker").setCurrentIndex(0);
     click("fpsConversionCheck");

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -155,8 +156,9 @@ int main(int argc, char** argv) {
     }
     subrook::ContentView* content = window->content();
     if (scaledOnly) {
-        // As large as the screen allows, as a user at this scale would have it.
-        window->setWindowState(Qt::WindowMaximized);
+        // As large as the screen allows, as a user at this scale would have it (the virtual
+        // display has no window manager to maximise it).
+        window->setGeometry(window->screen()->availableGeometry());
         dialogs.front()->queueAnswer(subrook::toPath(
             examples.filePath(QStringLiteral("malformed_legacy_windows-1252.srt"))));
         QTest::mouseClick(&find<QPushButton>(content, "openSrtButton"), Qt::LeftButton);
@@ -245,6 +247,14 @@ int main(int argc, char** argv) {
     QTest::mouseClick(languages->viewport(), Qt::LeftButton, {},
                       languages->visualRect(cyrillic).center());
     ok &= saveScreen(*window, out.filePath(QStringLiteral("12-redecoded-cyrillic.png")));
+
+    // The smallest window, the frame-rate row on: every picker and label whole.
+    const QSize before = window->size();
+    QTest::mouseClick(&find<QCheckBox>(content, "fpsConversionCheck"), Qt::LeftButton);
+    window->resize(window->minimumSize());
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("14-minimum-size.png")));
+    QTest::mouseClick(&find<QCheckBox>(content, "fpsConversionCheck"), Qt::LeftButton);
+    window->resize(before);
 
     // Extract from FCPXML: open the event export.
     content->setSelectedTab(1);
