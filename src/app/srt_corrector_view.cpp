@@ -19,11 +19,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -562,6 +564,10 @@ QWidget* SRTCorrectorView::buildPanes() {
     column->addWidget(buildEncodingRow(panes));
     column->addWidget(splitter, 1);
 
+    connect(m_inputPane->editor()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &SRTCorrectorView::followInput);
+    connect(m_outputPane->table()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &SRTCorrectorView::followOutput);
     m_timeline = new TimelineStrip(m_vm, panes);
     connect(m_timeline, &TimelineStrip::cueClicked, this, &SRTCorrectorView::showCue);
     column->addWidget(m_timeline);
@@ -611,7 +617,84 @@ QWidget* SRTCorrectorView::buildEncodingRow(QWidget* parent) {
     });
     layout->addWidget(m_redecodePicker);
     layout->addStretch(1);
+
+    // Input and output side by side are compared cue by cue: scrolled together, the cue read
+    // on the left stays beside what it became on the right.
+    m_scrollTogether = new QCheckBox(QStringLiteral("Scroll panes together"), row);
+    m_scrollTogether->setObjectName(QStringLiteral("scrollTogetherCheck"));
+    m_scrollTogether->setChecked(true);
+    m_scrollTogether->setToolTip(
+        QStringLiteral("Keep the input and the output at the same cue while scrolling either"));
+    style::setTextStyle(m_scrollTogether, style::TextStyle::caption);
+    connect(m_scrollTogether, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            followOutput(); // line the input up with what the output shows
+        }
+        emit scrollTogetherChanged(on);
+    });
+    layout->addWidget(m_scrollTogether);
     return row;
+}
+
+void SRTCorrectorView::setScrollTogether(bool together) {
+    m_scrollTogether->setChecked(together);
+}
+
+bool SRTCorrectorView::scrollsTogether() const {
+    return m_scrollTogether->isChecked();
+}
+
+void SRTCorrectorView::indexOutputForInput() {
+    // Each input cue's output cue; a cue that went (merged or dropped) follows the output cue
+    // before it, so scrolling past it does not jump.
+    m_outputForInput.assign(m_timingLines.size(), -1);
+    const int rows = static_cast<int>(m_vm.outputCues().size());
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t position = m_vm.inputPosition(static_cast<std::size_t>(row));
+        if (position < m_outputForInput.size() && m_outputForInput[position] < 0) {
+            m_outputForInput[position] = row;
+        }
+    }
+    int last = 0;
+    for (int& row : m_outputForInput) {
+        row = row < 0 ? last : row;
+        last = row;
+    }
+}
+
+void SRTCorrectorView::followInput() {
+    if (!scrollsTogether() || m_syncingScroll || m_outputForInput.empty()) {
+        return;
+    }
+    // The cue whose number line or text is at the top of the input.
+    const int top = m_inputPane->editor()->firstVisibleLine();
+    const auto after = std::upper_bound(m_timingLines.begin(), m_timingLines.end(), top + 1);
+    const auto position =
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - m_timingLines.begin() - 1));
+    const int row = m_outputForInput[std::min(position, m_outputForInput.size() - 1)];
+    m_syncingScroll = true;
+    QTableView* table = m_outputPane->table();
+    table->scrollTo(table->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+    m_syncingScroll = false;
+}
+
+void SRTCorrectorView::followOutput() {
+    if (!scrollsTogether() || m_syncingScroll || m_timingLines.empty()) {
+        return;
+    }
+    QTableView* table = m_outputPane->table();
+    const int row = table->rowAt(0);
+    if (row < 0) {
+        return;
+    }
+    const std::size_t position = m_vm.inputPosition(static_cast<std::size_t>(row));
+    if (position >= m_timingLines.size()) {
+        return;
+    }
+    m_syncingScroll = true;
+    // The cue's number line at the top, as the output shows the cue's row at the top.
+    m_inputPane->editor()->verticalScrollBar()->setValue(std::max(0, m_timingLines[position] - 1));
+    m_syncingScroll = false;
 }
 
 void SRTCorrectorView::openFile() {
@@ -676,7 +759,10 @@ void SRTCorrectorView::markInputCue(int cue) {
         ++last;
     }
     input->setHighlightedLines(first, last - first + 1);
+    // The output already shows the cue where the user picked it: it must not jump to the top.
+    m_syncingScroll = true;
     input->scrollToLine(first);
+    m_syncingScroll = false;
 }
 
 void SRTCorrectorView::setInputHighlighted(bool highlighted) {
@@ -710,6 +796,7 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         m_inputPane->setText(m_vm.inputText());
         m_process->setEnabled(!m_vm.inputText().empty());
         indexTimingLines();
+        indexOutputForInput();
         if (!m_decodingByLanguage) {
             // A new file, or the same one changed on disk, was decoded automatically: the
             // picker no longer names the group the text came from.
@@ -719,6 +806,7 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     case F::outputText:
         m_save->setEnabled(!m_vm.outputCues().empty());
         m_timeline->setVisible(!m_vm.outputCues().empty());
+        indexOutputForInput();
         break;
     case F::warnings:
     case F::report:

@@ -69,6 +69,10 @@ public:
     /// Shows output cue `cue` in both panes: selected in the output, marked in the input.
     void showCue(int cue);
 
+    /// Whether scrolling either pane scrolls the other to the same cue (on at first).
+    void setScrollTogether(bool together);
+    bool scrollsTogether() const;
+
     /// Folds the processing settings into one summary line (and back), leaving their room to
     /// the panes on a short screen.
     void setSettingsCollapsed(bool collapsed);
@@ -81,6 +85,8 @@ signals:
     void inputDragHoverChanged(bool hovering);
     /// The report was hidden from inside it.
     void reportHidden();
+    /// The user switched "Scroll panes together" on or off.
+    void scrollTogetherChanged(bool together);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +95,9 @@ private:
     QWidget* buildErrorBar();
     QWidget* buildHintBox();
     QWidget* buildSettings();
+    void indexOutputForInput();
+    void followInput();
+    void followOutput();
     void placeSettingsToggle();
     void updateSettingsSummary();
     QWidget* buildActions();
@@ -119,6 +128,9 @@ private:
     QLabel* m_settingsSummary = nullptr;
     QToolButton* m_settingsToggle = nullptr;
     bool m_settingsCollapsed = false;
+    QCheckBox* m_scrollTogether = nullptr;
+    std::vector<int> m_outputForInput; ///< output row of each input cue position
+    bool m_syncingScroll = false;
     QComboBox* m_sourceFPS = nullptr;
     QComboBox* m_targetFPS = nullptr;
     QComboBox* m_dciPicker = nullptr;

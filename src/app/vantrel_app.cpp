@@ -39,6 +39,7 @@ const char* const kSourceFps = "options/sourceFps";
 const char* const kTargetFps = "options/targetFps";
 const char* const kDciFormat = "options/dciFormat";
 const char* const kProfile = "options/profile";
+const char* const kScrollTogether = "view/scrollPanesTogether";
 
 QMessageBox::StandardButton askAboutUnsaved(AppWindow& window) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved Output"),
@@ -93,6 +94,8 @@ AppWindow::AppWindow(VantrelApp& app,
     }
     restoreSettings();
     SRTViewModel& vm = m_content->viewModel();
+    connect(m_content->correctorView(), &SRTCorrectorView::scrollTogetherChanged, this,
+            [](bool together) { QSettings().setValue(kScrollTogether, together); });
     // Work in progress is asked about before a new file or run replaces it.
     m_content->correctorView()->setDiscardGuard([this](bool rerun) {
         return rerun ? !m_content->viewModel().hasEdits() || mayDiscardOutput()
@@ -349,6 +352,7 @@ void AppWindow::restoreSettings() {
         vm.setDciFormat(*format);
     }
     vm.selectProfile(settings.value(kProfile, QStringLiteral("standard")).toString().toStdString());
+    m_content->correctorView()->setScrollTogether(settings.value(kScrollTogether, true).toBool());
 }
 
 void AppWindow::saveOptions() const {

@@ -181,6 +181,19 @@ TEST_F(VantrelAppTest, NewWindowHasItsOwnState) {
     EXPECT_EQ(status(first), "Loaded: film.srt");
 }
 
+TEST_F(VantrelAppTest, ScrollingThePanesTogetherIsRemembered) {
+    app.start({});
+    AppWindow* first = app.windows().front();
+    auto& together = child<QCheckBox>(first, "scrollTogetherCheck");
+    EXPECT_TRUE(together.isChecked()); // linked unless the user said otherwise
+    QTest::mouseClick(&together, Qt::LeftButton);
+    ASSERT_FALSE(together.isChecked());
+    EXPECT_FALSE(child<QCheckBox>(app.newWindow(), "scrollTogetherCheck").isChecked());
+
+    QTest::mouseClick(&together, Qt::LeftButton);
+    EXPECT_TRUE(child<QCheckBox>(app.newWindow(), "scrollTogetherCheck").isChecked());
+}
+
 TEST_F(VantrelAppTest, DocumentsOnTheCommandLineOpenInTheirTab) {
     writeFile(tmp / "Episode.SRT", kCleanSrt);
     QStringList rejected;
