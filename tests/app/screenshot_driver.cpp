@@ -5,8 +5,10 @@
 #include "app/cue_table.h"
 #include "app/dci_info_button.h"
 #include "app/fcpxml_extractor_view.h"
+#include "app/preview_pane.h"
 #include "app/qt_convert.h"
 #include "app/srt_corrector_view.h"
+#include "app/text_view.h"
 #include "app/vantrel_app.h"
 #include "workflows/file_dialogs.h"
 
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -180,6 +183,17 @@ int main(int argc, char** argv) {
     QTest::mouseClick(&find<QPushButton>(content, "processButton"), Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("1-correct-srt.png")));
 
+    // Part of the input selected with the mouse, as for copying a cue's original wording.
+    {
+        subrook::TextView* input = content->correctorView()->inputPane()->editor();
+        const int line = input->fontMetrics().lineSpacing();
+        QTest::mousePress(input->viewport(), Qt::LeftButton, {}, QPoint(12, 8 + line * 14 + 4));
+        QTest::mouseMove(input->viewport(), QPoint(300, 8 + line * 15 + 4));
+        QTest::mouseRelease(input->viewport(), Qt::LeftButton, {}, QPoint(300, 8 + line * 15 + 4));
+        ok &= saveScreen(*window, out.filePath(QStringLiteral("16-input-selection.png")));
+        input->setSelection(0, 0);
+    }
+
     QTest::mouseClick(&find<QPushButton>(content, "warningCountButton"), Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("2-qc-report.png")));
     ok &= saveFocusSheet(*window, out.filePath(QStringLiteral("13-focus-rings.png")));
@@ -263,6 +277,25 @@ int main(int argc, char** argv) {
     QTest::mouseClick(&find<QPushButton>(content->extractorView(), "openFcpxmlButton"),
                       Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("5-extract-fcpxml.png")));
+
+    // Save All into a folder that holds one of the files already: the one question it asks.
+    QTemporaryDir delivery;
+    {
+        QFile earlier(
+            QDir(delivery.path())
+                .filePath(subrook::toQString(
+                    content->extractorView()->viewModel().projects().front().srtFilename())));
+        earlier.open(QIODevice::WriteOnly);
+        earlier.write("from an earlier run\n");
+    }
+    content->extractorView()->setQuestionPresenter([&](QMessageBox& question) {
+        question.show();
+        ok &= saveScreen(*window, out.filePath(QStringLiteral("15-replace-question.png")));
+        QTest::mouseClick(question.button(QMessageBox::Cancel), Qt::LeftButton);
+    });
+    dialogs.front()->queueAnswer(subrook::toPath(delivery.path()));
+    QTest::mouseClick(&find<QPushButton>(content->extractorView(), "saveAllButton"),
+                      Qt::LeftButton);
 
     window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::discard; });
     window->close();
