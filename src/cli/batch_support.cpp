@@ -32,22 +32,6 @@ bool reportFailure(const std::string& label, const std::error_code& error, Conso
 
 } // namespace
 
-std::string groupedNumber(std::uintmax_t value) {
-    const std::string digits = std::to_string(value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ' ';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
-std::string counted(std::uintmax_t value, std::string_view singular, std::string_view plural) {
-    return groupedNumber(value) + " " + std::string(value == 1 ? singular : plural);
-}
-
 std::string csvField(std::string_view text) {
     std::string field = "\"";
     for (char c : text) {

@@ -2,6 +2,7 @@
 
 #include "cli/report.h"
 #include "cli/streamed_file.h"
+#include "workflows/batch_summary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +15,6 @@
 namespace subrook::cli {
 
 struct Console;
-
-/// "1 873": digits grouped by three with a space, as the batch summary shows counts.
-std::string groupedNumber(std::uintmax_t value);
-/// "1 file", "240 files".
-std::string counted(std::uintmax_t value, std::string_view singular, std::string_view plural);
 
 /// One CSV field, always quoted, its quotes doubled: a comma, quote or line break in a message
 /// or a file name stays inside its cell whatever the spreadsheet's locale.

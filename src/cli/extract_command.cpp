@@ -1,12 +1,12 @@
-#include "cli/batch_inputs.h"
 #include "cli/batch_support.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
-#include "cli/ordered_runner.h"
 #include "cli/report.h"
 #include "cli/standard_input.h"
+#include "workflows/batch_inputs.h"
 #include "workflows/fcpxml_view_model.h"
 #include "workflows/file_dialogs.h"
+#include "workflows/ordered_runner.h"
 
 #include <filesystem>
 #include <map>

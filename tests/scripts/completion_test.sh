@@ -40,8 +40,15 @@ offers() {
     COMP_POINT=${#line}
     COMPREPLY=()
     _subrook_cli
+    # A lookup in the shell itself: `printf | grep -q` fails now and then under pipefail, when
+    # grep stops reading at its match and printf is killed by the closed pipe.
+    local -A offered=()
+    local candidate
+    for candidate in "${COMPREPLY[@]}"; do
+        offered["$candidate"]=1
+    done
     for word in "$@"; do
-        if ! printf '%s\n' "${COMPREPLY[@]}" | grep -qxF -- "$word"; then
+        if [[ -z ${offered["$word"]:-} ]]; then
             echo "FAIL: '$line': '$word' not offered (got: ${COMPREPLY[*]})"
             failures=$((failures + 1))
         fi

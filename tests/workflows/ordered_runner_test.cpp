@@ -1,4 +1,4 @@
-#include "cli/ordered_runner.h"
+#include "workflows/ordered_runner.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace subrook::cli {
+namespace subrook {
 namespace {
 
 TEST(OrderedRunner, EmitsInIndexOrderWhateverOrderItemsFinishIn) {
@@ -91,4 +91,4 @@ TEST(OrderedRunner, AFailingItemBecomesItsFailureAndTheRestGoOn) {
 }
 
 } // namespace
-} // namespace subrook::cli
+} // namespace subrook

@@ -1,10 +1,10 @@
-#include "cli/batch_inputs.h"
 #include "support/temp_dir.h"
+#include "workflows/batch_inputs.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace subrook::cli {
+namespace subrook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,6 +86,25 @@ TEST(BatchInputs, OutputFoldersMirrorTheCommonRoot) {
     }
 }
 
+// A season of hundreds of names grows the table of taken names many times over; none may be
+// lost on the way, or a later episode would overwrite an earlier one.
+TEST(BatchInputs, OutputNamesStayDistinctThroughAWholeSeason) {
+    TempDir dir;
+    OutputNames names;
+    names.protect(dir / "Show_corrected.srt"); // an input that looks like an output
+    EXPECT_EQ(names.claim(dir.path(), "Show_corrected.srt").filename(), "Show_corrected (2).srt");
+    for (int i = 0; i < 700; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(names.claim(dir.path(), "E" + n + "_corrected.srt").filename(),
+                  "E" + n + "_corrected.srt");
+        // Another case of the same name is the same file on a case-insensitive disk.
+        EXPECT_EQ(names.claim(dir.path(), "e" + n + "_CORRECTED.srt").filename(),
+                  "e" + n + "_CORRECTED (2).srt");
+    }
+    EXPECT_EQ(names.claim(dir / "other", "E1_corrected.srt"), dir / "other" / "E1_corrected.srt");
+}
+
 TEST(BatchInputs, AFolderThatCannotBeReadIsAFailedInputNotASilentGap) {
     TempDir dir;
     fs::create_directories(dir / "S" / "locked");
@@ -101,4 +120,4 @@ TEST(BatchInputs, AFolderThatCannotBeReadIsAFailedInputNotASilentGap) {
 }
 
 } // namespace
-} // namespace subrook::cli
+} // namespace subrook

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace subrook::cli {
+namespace subrook {
 
 /// Runs `work(i)` for i in [0, count) on `jobs` threads and hands every result to `emit(i, r)`
 /// on the calling thread, in index order, whatever order they finish in. At most `window`
@@ -137,4 +137,4 @@ private:
     }
 };
 
-} // namespace subrook::cli
+} // namespace subrook

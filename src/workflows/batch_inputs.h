@@ -4,14 +4,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
-namespace subrook::cli {
+namespace subrook {
 
 /// What a batch takes from a folder.
 enum class InputKind {
@@ -28,16 +26,20 @@ struct BatchInput {
 
 /// The inputs of a batch, held for its whole run in a few bytes more than their names: a
 /// season of 2 000 files must not need more memory than one of 200 (a path object costs several
-/// allocations per component, and output folders repeat).
+/// allocations per component, and source and output folders repeat, so each is kept once).
 class BatchInputList {
 public:
     std::size_t size() const { return m_ends.size(); }
     bool empty() const { return m_ends.empty(); }
     /// A copy of input `i`.
     BatchInput operator[](std::size_t i) const;
-    std::string_view source(std::size_t i) const;
+    std::string source(std::size_t i) const;
 
-    void add(std::string_view source, std::string folderError = {});
+    /// Adds `folder` followed by `name`; `folder` is empty or ends with a separator.
+    void add(std::string_view folder, std::string_view name, std::string folderError = {});
+    void add(std::string_view source, std::string folderError = {}) {
+        add({}, source, std::move(folderError));
+    }
     void setOutputFolder(std::size_t i, const std::string& folder);
 
     class Iterator {
@@ -60,8 +62,13 @@ public:
     Iterator end() const { return {this, size()}; }
 
 private:
-    std::string m_sources;           // every source, one after the other
-    std::vector<std::size_t> m_ends; // where each source ends in m_sources
+    // Files of one folder come one after the other: the last folder is nearly always the one.
+    static std::uint32_t indexOf(std::vector<std::string>& folders, std::string_view folder);
+
+    std::string m_names;             // every name, one after the other
+    std::vector<std::size_t> m_ends; // where each name ends in m_names
+    std::vector<std::uint32_t> m_sourceFolderOf;
+    std::vector<std::string> m_sourceFolders; // the distinct source folders
     std::vector<std::uint32_t> m_folderOf;
     std::vector<std::string> m_folders; // the distinct output folders
     std::map<std::size_t, std::string> m_errors;
@@ -98,12 +105,26 @@ public:
     std::filesystem::path claim(const std::filesystem::path& folder, const std::string& name);
 
 private:
-    bool taken(const std::filesystem::path& path) const;
+    bool taken(const std::filesystem::path& path);
 
-    // Hashes of absolute, case-folded paths: a batch keeps one per file, so not the text. Two
-    // paths that share a hash only cost a needless " (2)"; equal paths always match.
-    std::unordered_set<std::size_t> m_names;
-    std::set<std::pair<std::uintmax_t, std::uintmax_t>> m_ids; // (device, inode) of inputs
+    // Hashes of absolute, case-folded paths, one per input and output of the batch, in an
+    // open-addressed table: eight bytes a name where a node set costs thirty-two. Two paths
+    // that share a hash only cost a needless " (2)"; equal paths always match.
+    class HashSet {
+    public:
+        void insert(std::uint64_t hash);
+        bool contains(std::uint64_t hash) const;
+
+    private:
+        std::size_t slotOf(std::uint64_t hash) const;
+        std::vector<std::uint64_t> m_slots; // 0: empty
+        std::size_t m_count = 0;
+    };
+    HashSet m_names;
+    // (device, inode) of the inputs, sorted when first searched: inputs are all protected
+    // before the first output is claimed.
+    std::vector<std::pair<std::uintmax_t, std::uintmax_t>> m_ids;
+    bool m_idsSorted = true;
 };
 
-} // namespace subrook::cli
+} // namespace subrook

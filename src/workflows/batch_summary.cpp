@@ -1,0 +1,21 @@
+#include "workflows/batch_summary.h"
+
+namespace subrook {
+
+std::string groupedNumber(std::uintmax_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ' ';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string counted(std::uintmax_t value, std::string_view singular, std::string_view plural) {
+    return groupedNumber(value) + " " + std::string(value == 1 ? singular : plural);
+}
+
+} // namespace subrook
