@@ -168,7 +168,16 @@ int main(int argc, char** argv) {
         QTest::mouseClick(&find<QPushButton>(content, "processButton"), Qt::LeftButton);
         content->setShowWarnings(true);
         const QString name = QStringLiteral("8-scale-%1.png").arg(qgetenv("QT_SCALE_FACTOR"));
-        const bool ok = saveScreen(*window, out.filePath(name));
+        bool ok = saveScreen(*window, out.filePath(name));
+        // The extractor tab at the same scale.
+        content->setSelectedTab(1);
+        dialogs.front()->queueAnswer(
+            subrook::toPath(examples.filePath(QStringLiteral("event_export.fcpxml"))));
+        QTest::mouseClick(&find<QPushButton>(content->extractorView(), "openFcpxmlButton"),
+                          Qt::LeftButton);
+        ok &= saveScreen(*window,
+                         out.filePath(QStringLiteral("8-scale-%1-extract.png")
+                                          .arg(QString::fromLatin1(qgetenv("QT_SCALE_FACTOR")))));
         window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::discard; });
         window->close();
         return ok ? 0 : 1;
