@@ -238,6 +238,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
         selectAll();
         return;
     }
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && extendSelectionByLines(event->key())) {
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
     // Home and End as in every text view, with or without Ctrl: this view scrolls only.
     if (event->key() == Qt::Key_Home) {
@@ -249,6 +252,60 @@ void TextView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+int TextView::lineOf(qsizetype offset) const {
+    const auto after = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
+    return std::max(0, static_cast<int>(after - m_lineStarts.begin()) - 1);
+}
+
+bool TextView::extendSelectionByLines(int key) {
+    if (m_lineStarts.empty()) {
+        return false;
+    }
+    const int page = verticalScrollBar()->pageStep();
+    int step = 0;
+    switch (key) {
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    case Qt::Key_PageDown:
+        step = page;
+        break;
+    case Qt::Key_PageUp:
+        step = -page;
+        break;
+    case Qt::Key_Home:
+        step = -lineCount();
+        break;
+    case Qt::Key_End:
+        step = lineCount();
+        break;
+    default:
+        return false;
+    }
+    // Without a selection, whole lines are taken from the top of the pane: the keyboard way to
+    // take a cue's text, as a drag over it is the mouse's.
+    if (m_anchor == m_cursor) {
+        m_anchor = m_lineStarts[static_cast<std::size_t>(firstVisibleLine())];
+        m_cursor = m_anchor;
+    }
+    const int line = lineOf(m_cursor) + (m_cursor == m_text.size() ? 1 : 0) + step;
+    m_cursor = line >= lineCount() ? m_text.size()
+                                   : m_lineStarts[static_cast<std::size_t>(std::max(0, line))];
+    // The moving end stays on screen.
+    const int shown = lineOf(m_cursor);
+    QScrollBar* bar = verticalScrollBar();
+    if (shown < bar->value()) {
+        bar->setValue(shown);
+    } else if (shown >= bar->value() + page) {
+        bar->setValue(shown - page + 1);
+    }
+    viewport()->update();
+    return true;
 }
 
 void TextView::focusInEvent(QFocusEvent* event) {

@@ -12,8 +12,9 @@ namespace subrook {
 /// A read-only view of a long plain text, wrapped at the view's width. Setting a text only
 /// indexes its lines; only the lines on screen are ever laid out, so a 100 000-cue file shows at
 /// once. It scrolls by whole lines of the text. Its text can be selected with the mouse (drag,
-/// Shift+click, double-click for a word) and with Ctrl+A, and copied with Ctrl+C or the context
-/// menu; it is never changed from the keyboard.
+/// Shift+click, double-click for a word) and with the keyboard (Ctrl+A; Shift with the arrow,
+/// page, Home and End keys takes whole lines), and copied with Ctrl+C or the context menu; it is
+/// never changed from the keyboard.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -80,6 +81,10 @@ private:
     /// Lays out line `index` at `width`; returns its height.
     qreal layoutLine(QTextLayout& layout, int index, qreal width) const;
     qreal textWidth() const;
+    /// The line holding character `offset`.
+    int lineOf(qsizetype offset) const;
+    /// Shift with an arrow, page or Home/End key: moves the selection's free end by whole lines.
+    bool extendSelectionByLines(int key);
     void updateScrollRange();
 
     QString m_text;

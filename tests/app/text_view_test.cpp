@@ -102,6 +102,18 @@ TEST(TextViewTest, TextCanBeSelectedAndCopiedButNotChanged) {
     QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(8 + charWidth * 3, 8 + lineHeight + 4));
     EXPECT_EQ(view.selectedText(), QStringLiteral("00:00:01,000"));
 
+    // From the keyboard: Shift+Down takes whole lines from the top of the pane.
+    view.setSelection(0, 0);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("1\n00:00:01,000 --> 00:00:03,000\n"));
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedText(), QStringLiteral("1\n"));
+    QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedText(), text);
+
     // Ctrl+A, Ctrl+C: all of it, exactly.
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
