@@ -5,10 +5,12 @@
 #include "app/symbols.h"
 #include "version.h"
 
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace subrook {
@@ -68,7 +70,15 @@ AboutView::AboutView(QWidget* parent) : QDialog(parent) {
     credits->addWidget(third);
     layout->addLayout(credits);
 
-    layout->addWidget(style::horizontalDivider(this));
+    // A build without the maker's web site shows no link rather than one to nowhere; so does
+    // one whose address is not an absolute URL.
+    const QString website = MakerInfo::website();
+    const QUrl websiteUrl(website, QUrl::StrictMode);
+    const bool hasWebsite = !website.isEmpty() && websiteUrl.isValid() && !websiteUrl.isRelative();
+    QFrame* linksDivider = style::horizontalDivider(this);
+    linksDivider->setObjectName(QStringLiteral("aboutLinksDivider"));
+    linksDivider->setVisible(hasWebsite);
+    layout->addWidget(linksDivider);
 
     auto* links = new QVBoxLayout();
     links->setSpacing(10);
@@ -76,9 +86,10 @@ AboutView::AboutView(QWidget* parent) : QDialog(parent) {
     m_website->setObjectName(QStringLiteral("aboutWebsiteLink"));
     m_website->setTextFormat(Qt::RichText);
     m_website->setText(
-        QStringLiteral("<a href=\"%1\">My Website</a>").arg(MakerInfo::website().toHtmlEscaped()));
+        QStringLiteral("<a href=\"%1\">My Website</a>").arg(website.toHtmlEscaped()));
     m_website->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_website->setOpenExternalLinks(true);
+    m_website->setVisible(hasWebsite);
     links->addWidget(m_website);
     layout->addLayout(links);
 

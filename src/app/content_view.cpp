@@ -11,22 +11,27 @@
 #include "app/symbols.h"
 #include "workflows/fcpxml_view_model.h"
 
+#include <QDesktopServices>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace subrook {
 
 ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_dialogs(dialogs), m_vm(std::make_unique<SRTViewModel>(dialogs)) {
+    : QWidget(parent), m_dialogs(dialogs), m_vm(std::make_unique<SRTViewModel>(dialogs)),
+      m_feedbackAddress(MakerInfo::feedbackAddress()),
+      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("contentView"));
-    setMinimumSize(kMinimumSize);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(14);
     layout->addWidget(buildHeader());
-    layout->addWidget(style::horizontalDivider(this));
+    m_headerDivider = style::horizontalDivider(this);
+    layout->addWidget(m_headerDivider);
 
     m_tabChoice = new SegmentedControl(
         {QStringLiteral("Correct SRT"), QStringLiteral("Extract from FCPXML")}, this);
@@ -106,8 +111,11 @@ QWidget* ContentView::buildHeader() {
         new QPushButton(symbolIcon(Symbol::envelope), QStringLiteral("Feedback"), header);
     feedback->setObjectName(QStringLiteral("feedbackButton"));
     feedback->setAutoDefault(false);
+    feedback->setToolTip(QStringLiteral("Write to the makers with your mail program"));
     tagSymbol(feedback, Symbol::envelope, palette().color(QPalette::ButtonText));
-    connect(feedback, &QPushButton::clicked, this, [] { Feedback::send(); });
+    // A build without a feedback address has nobody to write to.
+    feedback->setVisible(hasFeedbackAddress());
+    connect(feedback, &QPushButton::clicked, this, &ContentView::sendFeedback);
     buttons->addWidget(feedback);
     auto* about = new QPushButton(symbolIcon(Symbol::infoCircle), QStringLiteral("About"), header);
     about->setObjectName(QStringLiteral("aboutButton"));
@@ -117,6 +125,39 @@ QWidget* ContentView::buildHeader() {
     buttons->addWidget(about);
     row->addLayout(buttons);
     return header;
+}
+
+void ContentView::sendFeedback() {
+    const QString& address = m_feedbackAddress;
+    QString text;
+    switch (Feedback::send(address, m_openUrl)) {
+    case Feedback::Sent::handedOver:
+    case Feedback::Sent::noAddress:
+        return;
+    case Feedback::Sent::invalidLink:
+        text = QStringLiteral("The feedback address of this build does not form a mail link: %1")
+                   .arg(address);
+        break;
+    case Feedback::Sent::noMailProgram:
+        text = Feedback::noMailProgramText(address);
+        break;
+    }
+    // Not a dead end: the address can be selected and copied, to write from anywhere.
+    auto* box = new QMessageBox(QMessageBox::Information, Feedback::noMailProgramTitle(), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("noMailProgramMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+void ContentView::setCompact(bool compact) {
+    // Every line of height counts on a short screen; the panes get what the spacing gave up.
+    const int spacing = compact ? 6 : 14;
+    layout()->setSpacing(spacing);
+    m_headerDivider->setVisible(!compact);
+    m_corrector->layout()->setSpacing(spacing);
 }
 
 void ContentView::setSelectedTab(int tab) {

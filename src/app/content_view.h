@@ -4,10 +4,13 @@
 #include "workflows/srt_view_model.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+class QFrame;
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,7 +29,8 @@ class SRTCorrectorView;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    /// The smallest size of the content, in pixels.
+    /// The smallest size the window keeps where the screen has room for it, in pixels; on a
+    /// smaller screen the option rows wrap and the content scrolls below its layout's minimum.
     static constexpr QSize kMinimumSize{880, 640};
 
     explicit ContentView(FileDialogs& dialogs, QWidget* parent = nullptr);
@@ -47,10 +51,22 @@ public:
     bool showAbout() const { return m_showAbout; }
     void setShowAbout(bool show);
 
+    /// Tighter spacing and no header rule, for a short screen.
+    void setCompact(bool compact);
+
     /// Loads a document named on the command line into the tab for its kind: .srt into Correct
     /// SRT, .fcpxml / .fcpxmld into Extract from FCPXML (any letter case). Returns false, and
     /// changes nothing, for any other file.
     bool openDocument(const std::filesystem::path& file);
+
+    /// Whether the build has an address for feedback mail (otherwise Feedback is not offered).
+    bool hasFeedbackAddress() const { return !m_feedbackAddress.isEmpty(); }
+    /// Hands a feedback mail to the desktop's mail program; when there is none, says so in a
+    /// message that shows the address for writing by hand.
+    void sendFeedback();
+    /// Replaces the desktop's link opener (tests stand in for a desktop with or without a mail
+    /// program); it returns whether a program took the link.
+    void setUrlOpener(std::function<bool(const QUrl&)> open) { m_openUrl = std::move(open); }
 
     SRTCorrectorView* correctorView() const { return m_corrector; }
     /// The extractor tab once it was first selected (it keeps its work while hidden), else null.
@@ -66,12 +82,16 @@ private:
     std::unique_ptr<SRTViewModel> m_vm;
     Subscription m_statusSubscription;
 
+    QString m_feedbackAddress; ///< as the build had it when the window opened
+    std::function<bool(const QUrl&)> m_openUrl;
+
     int m_selectedTab = 0;
     bool m_showWarnings = false;
     bool m_isDroppingFile = false;
     bool m_showAbout = false;
 
     ElidedLabel* m_status = nullptr;
+    QFrame* m_headerDivider = nullptr;
     SegmentedControl* m_tabChoice = nullptr;
     QVBoxLayout* m_tabLayout = nullptr;
     SRTCorrectorView* m_corrector = nullptr;

@@ -303,6 +303,10 @@ CueTablePane::CueTablePane(SRTViewModel& vm, QWidget* parent)
                              QAbstractItemView::AnyKeyPressed);
     m_table->setWordWrap(true);
     m_table->setAlternatingRowColors(true);
+    // Tab leaves the table for the next control, as in every other pane; the arrow keys move
+    // between cells. Otherwise a keyboard user tabs through every cell and never gets out.
+    m_table->setTabKeyNavigation(false);
+    style::showFocusFrame(m_table);
     m_table->verticalHeader()->hide();
     // Fixed row heights (two lines of text): the view never measures 100 000 rows.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,6 +56,19 @@ DCIInfoButton::DCIInfoButton(QWidget* parent) : QToolButton(parent) {
     tagSymbol(this, Symbol::infoCircle, secondary);
     setToolTip(QStringLiteral("DCI Characters Per Line"));
     connect(this, &QToolButton::clicked, this, [this] { setShowPopover(!showPopover()); });
+}
+
+void DCIInfoButton::paintEvent(QPaintEvent* event) {
+    QToolButton::paintEvent(event);
+    if (!hasFocus()) {
+        return;
+    }
+    // A borderless button draws no focus frame of its own: the ring of the other controls.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
 }
 
 bool DCIInfoButton::showPopover() const {

@@ -10,10 +10,12 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace subrook {
@@ -86,8 +88,16 @@ QString FCPXMLExtractorView::withoutWarningSigns(const QString& status) {
 }
 
 FCPXMLExtractorView::FCPXMLExtractorView(FileDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_vm(dialogs) {
+    : QWidget(parent), m_vm(dialogs),
+      m_presentQuestion([](QMessageBox& question) { question.exec(); }) {
     setObjectName(QStringLiteral("extractorTab"));
+    m_vm.setReplaceQuestion([this](const std::filesystem::path& folder,
+                                   const std::vector<std::string>& existing, std::size_t total) {
+        const std::unique_ptr<QMessageBox> question(
+            buildReplaceQuestion(folder, existing, total, this));
+        m_presentQuestion(*question);
+        return replaceAnswer(*question);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
@@ -106,6 +116,71 @@ FCPXMLExtractorView::FCPXMLExtractorView(FileDialogs& dialogs, QWidget* parent)
         refresh(field);
     }
     m_subscription = m_vm.subscribe([this](FCPXMLViewModel::Field field) { refresh(field); });
+}
+
+QMessageBox* FCPXMLExtractorView::buildReplaceQuestion(const std::filesystem::path& folder,
+                                                       const std::vector<std::string>& existing,
+                                                       std::size_t total, QWidget* parent) {
+    std::filesystem::path shown = folder;
+    if (shown.filename().empty() && shown.has_parent_path()) {
+        shown = shown.parent_path(); // "Subtitles/" names the folder "Subtitles"
+    }
+    const QString folderName = toQString(shown.filename());
+    QString text;
+    if (existing.size() == 1) {
+        text = QStringLiteral("“%1” already exists in “%2”.")
+                   .arg(toQString(existing.front()), folderName);
+    } else if (existing.size() == total) {
+        text = QStringLiteral("All %1 SRT files already exist in “%2”.")
+                   .arg(existing.size())
+                   .arg(folderName);
+    } else {
+        text = QStringLiteral("%1 of the %2 SRT files already exist in “%3”.")
+                   .arg(existing.size())
+                   .arg(total)
+                   .arg(folderName);
+    }
+    // A long list would push the buttons off the screen: the first names, then how many more.
+    constexpr std::size_t kListed = 8;
+    QStringList names;
+    for (std::size_t i = 0; i < existing.size() && i < kListed; ++i) {
+        names.append(toQString(existing[i]));
+    }
+    if (existing.size() > kListed) {
+        names.append(QStringLiteral("… and %1 more").arg(existing.size() - kListed));
+    }
+    auto* question =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Replace Existing Files?"), text,
+                        QMessageBox::NoButton, parent);
+    question->setObjectName(QStringLiteral("replaceQuestion"));
+    question->setWindowModality(Qt::WindowModal);
+    question->setInformativeText(
+        names.join(QLatin1Char('\n')) +
+        QStringLiteral("\n\nReplace writes over them. Keep Both saves the new files under "
+                       "numbered names, such as “Name (2).srt”."));
+    QPushButton* replace =
+        question->addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+    replace->setObjectName(QStringLiteral("replaceButton"));
+    QPushButton* keepBoth =
+        question->addButton(QStringLiteral("Keep Both"), QMessageBox::AcceptRole);
+    keepBoth->setObjectName(QStringLiteral("keepBothButton"));
+    QPushButton* cancel = question->addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    // Return never destroys work; Escape writes nothing.
+    question->setDefaultButton(keepBoth);
+    question->setEscapeButton(cancel);
+    return question;
+}
+
+FCPXMLViewModel::ReplaceAnswer FCPXMLExtractorView::replaceAnswer(const QMessageBox& question) {
+    const QAbstractButton* clicked = question.clickedButton();
+    if (clicked != nullptr && clicked->objectName() == QLatin1String("replaceButton")) {
+        return FCPXMLViewModel::ReplaceAnswer::replace;
+    }
+    if (clicked != nullptr && clicked->objectName() == QLatin1String("keepBothButton")) {
+        return FCPXMLViewModel::ReplaceAnswer::keepBoth;
+    }
+    return FCPXMLViewModel::ReplaceAnswer::cancel;
 }
 
 QWidget* FCPXMLExtractorView::buildInformation() {

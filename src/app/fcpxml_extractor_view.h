@@ -3,8 +3,13 @@
 #include "workflows/fcpxml_view_model.h"
 
 #include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -27,6 +32,19 @@ public:
     explicit FCPXMLExtractorView(FileDialogs& dialogs, QWidget* parent = nullptr);
 
     FCPXMLViewModel& viewModel() { return m_vm; }
+
+    /// The one question Save All asks before replacing files in `folder`: how many and which of
+    /// its `total` files exist (`existing`), with the buttons "Replace" (replaceButton),
+    /// "Keep Both" (keepBothButton, the default) and "Cancel" (cancelButton).
+    static QMessageBox* buildReplaceQuestion(const std::filesystem::path& folder,
+                                             const std::vector<std::string>& existing,
+                                             std::size_t total, QWidget* parent);
+    /// The answer given by the button that closed `question`; closing it otherwise cancels.
+    static FCPXMLViewModel::ReplaceAnswer replaceAnswer(const QMessageBox& question);
+    /// Shows the question and returns once it is answered (modally; tests answer it instead).
+    void setQuestionPresenter(std::function<void(QMessageBox&)> present) {
+        m_presentQuestion = std::move(present);
+    }
     RoundedPanel* dropZone() const { return m_dropZone; }
 
 private:
@@ -39,6 +57,7 @@ private:
 
     FCPXMLViewModel m_vm;
     Subscription m_subscription;
+    std::function<void(QMessageBox&)> m_presentQuestion;
 
     RoundedPanel* m_dropZone = nullptr;
     QLabel* m_status = nullptr;

@@ -1,7 +1,6 @@
 #include "app/feedback.h"
 
 #include <QByteArray>
-#include <QDesktopServices>
 #include <QSysInfo>
 
 namespace subrook {
@@ -93,20 +92,52 @@ QUrl Feedback::link(const QString& address, const QString& osLine) {
     return QUrl(linkText(address, osLine), QUrl::StrictMode);
 }
 
-void Feedback::send() {
-    const QUrl url = link(MakerInfo::feedbackAddress(), operatingSystemLine());
-    if (!url.isValid()) {
-        return;
+Feedback::Sent Feedback::send(const QString& address,
+                              const std::function<bool(const QUrl&)>& open) {
+    if (address.isEmpty()) {
+        return Sent::noAddress;
     }
-    QDesktopServices::openUrl(url);
+    const QUrl url = link(address, operatingSystemLine());
+    if (!url.isValid()) {
+        return Sent::invalidLink;
+    }
+    return open(url) ? Sent::handedOver : Sent::noMailProgram;
 }
 
+QString Feedback::noMailProgramTitle() {
+    return QStringLiteral("No Mail Program");
+}
+
+QString Feedback::noMailProgramText(const QString& address) {
+    return QStringLiteral("No mail program could be started to send feedback.\n\n"
+                          "Please write to %1 with your mail program or web mail.")
+        .arg(address);
+}
+
+namespace {
+
+struct Addresses {
+    QString feedback = QStringLiteral(SUBROOK_FEEDBACK_ADDRESS);
+    QString website = QStringLiteral(SUBROOK_WEBSITE);
+};
+
+Addresses& addresses() {
+    static Addresses instance;
+    return instance;
+}
+
+} // namespace
+
 QString MakerInfo::feedbackAddress() {
-    return QStringLiteral(SUBROOK_FEEDBACK_ADDRESS);
+    return addresses().feedback;
 }
 
 QString MakerInfo::website() {
-    return QStringLiteral(SUBROOK_WEBSITE);
+    return addresses().website;
+}
+
+void MakerInfo::setAddresses(const QString& feedbackAddress, const QString& website) {
+    addresses() = Addresses{feedbackAddress, website};
 }
 
 } // namespace subrook

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 namespace subrook {
 
@@ -26,17 +27,30 @@ struct Feedback {
     /// The link as a URL for the desktop, or an invalid URL when the text does not form one.
     static QUrl link(const QString& address, const QString& osLine);
 
-    /// Hands the link to the desktop's mail program. A link that is not a valid URL, or a
-    /// desktop that cannot open it, changes nothing and shows nothing.
-    static void send();
+    /// What became of a feedback mail handed to the desktop.
+    enum class Sent { handedOver, noAddress, invalidLink, noMailProgram };
+
+    /// Hands the link for `address` to `open` (the desktop's mail program in the window). Says
+    /// why nothing was handed over: no address, an address that forms no link, or an `open`
+    /// that failed (the desktop has no program for "mailto:" links).
+    static Sent send(const QString& address, const std::function<bool(const QUrl&)>& open);
+
+    /// The title and the text of the message shown when no mail program took the link: the
+    /// address is part of the text so that the user can write by hand.
+    static QString noMailProgramTitle();
+    static QString noMailProgramText(const QString& address);
 };
 
-/// The maker's fixed addresses, set when the program is built.
+/// The maker's addresses, set when the program is built (both may be empty: a build without
+/// them shows no Feedback button and no web site link).
 struct MakerInfo {
-    /// The recipient of the Feedback mail.
+    /// The recipient of the Feedback mail; empty when the build has none.
     static QString feedbackAddress();
-    /// The web site behind the About sheet's "My Website" link (an absolute URL).
+    /// The web site behind the About sheet's "My Website" link (an absolute URL); empty when
+    /// the build has none.
     static QString website();
+    /// Replaces both for the rest of the run (tests picture the window with and without them).
+    static void setAddresses(const QString& feedbackAddress, const QString& website);
 };
 
 } // namespace subrook

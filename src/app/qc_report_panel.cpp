@@ -246,6 +246,8 @@ QCReportPanel::QCReportPanel(SRTViewModel& vm, QWidget* parent)
     layout->addLayout(filters);
 
     m_filter->setSourceModel(m_model);
+    m_table->setTabKeyNavigation(false); // Tab moves on to the next control
+    style::showFocusFrame(m_table);
     m_table->setObjectName(QStringLiteral("reportTable"));
     m_table->setModel(m_filter);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

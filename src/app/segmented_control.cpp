@@ -24,7 +24,10 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
             QStringLiteral("QPushButton { border: 1px solid palette(mid); padding: 3px 8px;"
                            " background: palette(button); %1 %2 }"
                            "QPushButton:checked { background: palette(highlight);"
-                           " color: palette(highlighted-text); border-color: palette(highlight); }")
+                           " color: palette(highlighted-text); border-color: palette(highlight); }"
+                           // Styled buttons draw no focus frame of their own.
+                           "QPushButton:focus { border: 2px solid palette(window-text);"
+                           " padding: 2px 7px; }")
                 .arg(first ? QStringLiteral("border-top-left-radius: 5px;"
                                             " border-bottom-left-radius: 5px;")
                            : QStringLiteral("border-left: none;"),

@@ -4,6 +4,7 @@
 #include "app/cue_table.h"
 #include "app/dci_info_button.h"
 #include "app/drop_support.h"
+#include "app/flow_layout.h"
 #include "app/preview_pane.h"
 #include "app/qc_report_panel.h"
 #include "app/qt_convert.h"
@@ -23,11 +24,14 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -51,6 +55,17 @@ QLabel* secondaryLabel(const QString& text, bool caption, QWidget* parent) {
     }
     style::setTextColor(label, style::secondaryText(parent->palette()));
     return label;
+}
+
+// A row of its own inside a flow line: the pieces of one option stay together when the line
+// wraps.
+QWidget* optionGroup(const QString& name, QWidget* parent, int spacing = 8) {
+    auto* group = new QWidget(parent);
+    group->setObjectName(name);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    return group;
 }
 
 } // namespace
@@ -181,6 +196,9 @@ bool SRTCorrectorView::isBatchShown() const {
 }
 
 bool SRTCorrectorView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_settingsBox && event->type() == QEvent::Resize) {
+        placeSettingsToggle();
+    }
     if (watched == m_batchView && event->type() == QEvent::DragLeave) {
         emit inputDragHoverChanged(false); // the input pane reports its own
     }
@@ -196,11 +214,6 @@ bool SRTCorrectorView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QString SRTCorrectorView::warningCountTitle(std::size_t count) {
-    return QString::number(count) + QStringLiteral(" warning") +
-           (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 QString SRTCorrectorView::formatOffset(double seconds, const QLocale& locale) {
@@ -331,41 +344,66 @@ QWidget* SRTCorrectorView::buildHintBox() {
 QWidget* SRTCorrectorView::buildSettings() {
     auto* box = new QGroupBox(QStringLiteral("Processing Engine Settings"), this);
     box->setObjectName(QStringLiteral("settingsBox"));
+    m_settingsBox = box;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(12);
 
+    // On a short screen the settings give their room to the panes: collapsed, one line says
+    // what they are set to. The toggle sits on the box's title line, where it costs no room.
+    m_settingsToggle = new QToolButton(box);
+    m_settingsToggle->setObjectName(QStringLiteral("settingsToggle"));
+    m_settingsToggle->setAutoRaise(true);
+    m_settingsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    style::setTextStyle(m_settingsToggle, style::TextStyle::caption);
+    connect(m_settingsToggle, &QToolButton::clicked, this,
+            [this] { setSettingsCollapsed(!m_settingsCollapsed); });
+    box->installEventFilter(this);
+    m_settingsSummary = secondaryLabel(QString(), true, box);
+    m_settingsSummary->setObjectName(QStringLiteral("settingsSummary"));
+    m_settingsSummary->hide();
+    column->addWidget(m_settingsSummary);
+    m_settingsBody = new QWidget(box);
+    m_settingsBody->setObjectName(QStringLiteral("settingsBody"));
+    column->addWidget(m_settingsBody);
+    auto* body = new QVBoxLayout(m_settingsBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    QWidget* parent = m_settingsBody;
+
     // First row: cleaning on the left, the time offset on the right.
-    auto* first = new QHBoxLayout();
-    first->setSpacing(12);
-    auto* cleaning = new QVBoxLayout();
+    auto* first = new FlowLayout();
+    auto* cleaningGroup = new QWidget(parent);
+    cleaningGroup->setObjectName(QStringLiteral("cleaningGroup"));
+    auto* cleaning = new QVBoxLayout(cleaningGroup);
+    cleaning->setContentsMargins(0, 0, 0, 0);
     // "&&": a single ampersand would mark a keyboard mnemonic and not be shown.
-    m_fixSyntax = new QCheckBox(QStringLiteral("Clean Syntax && Overlaps"), box);
+    m_fixSyntax = new QCheckBox(QStringLiteral("Clean Syntax && Overlaps"), cleaningGroup);
     m_fixSyntax->setObjectName(QStringLiteral("fixSyntaxCheck"));
     connect(m_fixSyntax, &QCheckBox::toggled, this, [this](bool on) { m_vm.setFixSyntax(on); });
     cleaning->addWidget(m_fixSyntax);
-    QLabel* cleaningHint = secondaryLabel(
-        QStringLiteral("Repair malformatted syntax, strip tags, fix durations"), true, box);
+    QLabel* cleaningHint =
+        secondaryLabel(QStringLiteral("Repair malformatted syntax, strip tags, fix durations"),
+                       true, cleaningGroup);
     cleaningHint->setObjectName(QStringLiteral("fixSyntaxHint"));
     cleaning->addWidget(cleaningHint);
-    first->addLayout(cleaning);
-    first->addStretch(1);
+    first->addWidget(cleaningGroup, false);
 
-    auto* offset = new QHBoxLayout();
-    offset->setSpacing(8);
-    m_useOffset = new QCheckBox(box);
+    QWidget* offsetGroup = optionGroup(QStringLiteral("offsetGroup"), parent);
+    auto* offset = static_cast<QHBoxLayout*>(offsetGroup->layout());
+    m_useOffset = new QCheckBox(offsetGroup);
     m_useOffset->setObjectName(QStringLiteral("useOffsetCheck"));
     m_useOffset->setAccessibleName(QStringLiteral("Time Offset"));
     connect(m_useOffset, &QCheckBox::toggled, this, [this](bool on) { m_vm.setUseOffset(on); });
     offset->addWidget(m_useOffset);
-    auto* offsetLabel = new QLabel(QStringLiteral("Time Offset:"), box);
+    auto* offsetLabel = new QLabel(QStringLiteral("Time Offset:"), offsetGroup);
     offsetLabel->setObjectName(QStringLiteral("timeOffsetLabel"));
     // The label belongs to the box before it: a click on it ticks the box, as on a box's own
     // text.
     offsetLabel->installEventFilter(this);
     m_offsetLabel = offsetLabel;
     offset->addWidget(offsetLabel);
-    m_offsetField = new QLineEdit(box);
+    m_offsetField = new QLineEdit(offsetGroup);
     m_offsetField->setObjectName(QStringLiteral("timeOffsetField"));
     m_offsetField->setFixedWidth(72);
     m_offsetField->setPlaceholderText(QStringLiteral("0"));
@@ -374,23 +412,27 @@ QWidget* SRTCorrectorView::buildSettings() {
         QStringLiteral("Seconds (3600) or a timecode at the target frame rate (01:00:00:00)"));
     connect(m_offsetField, &QLineEdit::editingFinished, this, &SRTCorrectorView::commitOffsetField);
     offset->addWidget(m_offsetField);
-    QLabel* seconds = secondaryLabel(QStringLiteral("sec"), false, box);
+    QLabel* seconds = secondaryLabel(QStringLiteral("sec"), false, offsetGroup);
     seconds->setObjectName(QStringLiteral("timeOffsetUnit"));
     offset->addWidget(seconds);
     // What the field understood, in the other form: seconds typed show as a timecode.
-    m_offsetUnderstood = secondaryLabel(QString(), true, box);
+    m_offsetUnderstood = secondaryLabel(QString(), true, offsetGroup);
     m_offsetUnderstood->setObjectName(QStringLiteral("timeOffsetUnderstood"));
     offset->addWidget(m_offsetUnderstood);
-    offset->addWidget(style::verticalDivider(20, box));
-    QLabel* presetsLabel = secondaryLabel(QStringLiteral("Presets:"), true, box);
+    first->addWidget(offsetGroup, true);
+
+    QWidget* presetsGroup = optionGroup(QStringLiteral("presetsGroup"), parent);
+    auto* presetsRow = static_cast<QHBoxLayout*>(presetsGroup->layout());
+    presetsRow->addWidget(style::verticalDivider(20, presetsGroup));
+    QLabel* presetsLabel = secondaryLabel(QStringLiteral("Presets:"), true, presetsGroup);
     presetsLabel->setObjectName(QStringLiteral("presetsLabel"));
-    offset->addWidget(presetsLabel);
+    presetsRow->addWidget(presetsLabel);
     auto* presets = new QHBoxLayout();
     presets->setSpacing(4);
     const std::array<QString, 4> titles{QStringLiteral("-10h"), QStringLiteral("-1h"),
                                         QStringLiteral("+1h"), QStringLiteral("+10h")};
     for (std::size_t i = 0; i < titles.size(); ++i) {
-        auto* button = new QPushButton(titles[i], box);
+        auto* button = new QPushButton(titles[i], presetsGroup);
         button->setObjectName(QStringLiteral("preset") + titles[i]);
         button->setAutoDefault(false);
         style::makeSmall(button);
@@ -401,30 +443,30 @@ QWidget* SRTCorrectorView::buildSettings() {
         presets->addWidget(button);
         m_presets[i] = button;
     }
-    offset->addLayout(presets);
-    first->addLayout(offset);
-    column->addLayout(first);
+    presetsRow->addLayout(presets);
+    first->addWidget(presetsGroup, false);
+    body->addLayout(first);
 
-    column->addWidget(style::horizontalDivider(box));
+    body->addWidget(style::horizontalDivider(parent));
 
-    // Second row: frame-rate conversion on the left, the DCI format on the right.
-    auto* second = new QHBoxLayout();
-    m_fpsConversion = new QCheckBox(QStringLiteral("FPS Conversion"), box);
+    // Second row: frame-rate conversion on the left, the profile and the DCI format on the right.
+    auto* second = new FlowLayout();
+    m_fpsConversion = new QCheckBox(QStringLiteral("FPS Conversion"), parent);
     m_fpsConversion->setObjectName(QStringLiteral("fpsConversionCheck"));
     connect(m_fpsConversion, &QCheckBox::toggled, this,
             [this](bool on) { m_vm.setDoFPSConversion(on); });
-    second->addWidget(m_fpsConversion);
+    second->addWidget(m_fpsConversion, false);
 
-    m_fpsPickers = new QWidget(box);
-    m_fpsPickers->setObjectName(QStringLiteral("fpsPickers"));
-    auto* pickers = new QHBoxLayout(m_fpsPickers);
-    pickers->setContentsMargins(0, 0, 0, 0);
-    pickers->setSpacing(8);
+    m_fpsPickers = optionGroup(QStringLiteral("fpsPickers"), parent);
+    auto* pickers = static_cast<QHBoxLayout*>(m_fpsPickers->layout());
     auto makeRatePicker = [&](const QString& name, const QString& accessible) {
         auto* picker = new QComboBox(m_fpsPickers);
         picker->setObjectName(name);
         picker->setAccessibleName(accessible);
-        picker->setFixedWidth(180);
+        // At least the width the row was designed with, wider when a label needs it:
+        // "23.976 (NTSC film / camera)" was cut at a fixed width.
+        picker->setMinimumWidth(180);
+        picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (const FrameRate rate : FrameRate::allCases()) {
             picker->addItem(toQString(rate.label()));
         }
@@ -451,14 +493,15 @@ QWidget* SRTCorrectorView::buildSettings() {
         }
     });
     pickers->addWidget(m_targetFPS);
-    second->addWidget(m_fpsPickers);
-    second->addStretch(1);
+    second->addWidget(m_fpsPickers, false);
 
     // The rules the file is checked against, beside the format whose lines it must fit.
-    auto* profileLabel = new QLabel(QStringLiteral("Profile:"), box);
+    QWidget* profileGroup = optionGroup(QStringLiteral("profileGroup"), parent);
+    auto* profileRow = static_cast<QHBoxLayout*>(profileGroup->layout());
+    auto* profileLabel = new QLabel(QStringLiteral("Profile:"), profileGroup);
     profileLabel->setObjectName(QStringLiteral("profileLabel"));
-    second->addWidget(profileLabel);
-    m_profilePicker = new QComboBox(box);
+    profileRow->addWidget(profileLabel);
+    m_profilePicker = new QComboBox(profileGroup);
     m_profilePicker->setObjectName(QStringLiteral("profilePicker"));
     m_profilePicker->setAccessibleName(QStringLiteral("QC profile"));
     m_profilePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -469,14 +512,14 @@ QWidget* SRTCorrectorView::buildSettings() {
             m_vm.setProfile(profiles[static_cast<std::size_t>(index)]);
         }
     });
-    second->addWidget(m_profilePicker);
-    second->addSpacing(12);
+    profileRow->addWidget(m_profilePicker);
+    second->addWidget(profileGroup, true);
 
-    auto* dci = new QHBoxLayout();
-    dci->setSpacing(4);
-    auto* dciLabeled = new QWidget(box);
+    QWidget* dci = optionGroup(QStringLiteral("dciGroup"), parent, 4);
+    auto* dciLabeled = new QWidget(dci);
     dciLabeled->setObjectName(QStringLiteral("dciPickerGroup"));
-    dciLabeled->setFixedWidth(300);
+    // The width the row was designed with, wider when the longest format name needs it.
+    dciLabeled->setMinimumWidth(300);
     auto* dciRow = new QHBoxLayout(dciLabeled);
     dciRow->setContentsMargins(0, 0, 0, 0);
     auto* dciLabel = new QLabel(QStringLiteral("DCI:"), dciLabeled);
@@ -484,6 +527,7 @@ QWidget* SRTCorrectorView::buildSettings() {
     dciRow->addWidget(dciLabel);
     m_dciPicker = new QComboBox(dciLabeled);
     m_dciPicker->setObjectName(QStringLiteral("dciPicker"));
+    m_dciPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     dciLabel->setBuddy(m_dciPicker);
     for (const DCIFormat format : DCIFormat::allCases()) {
         m_dciPicker->addItem(toQString(format.rawValue()));
@@ -494,12 +538,55 @@ QWidget* SRTCorrectorView::buildSettings() {
         }
     });
     dciRow->addWidget(m_dciPicker, 1);
-    dci->addWidget(dciLabeled);
-    m_dciInfo = new DCIInfoButton(box);
-    dci->addWidget(m_dciInfo);
-    second->addLayout(dci);
-    column->addLayout(second);
+    dci->layout()->addWidget(dciLabeled);
+    m_dciInfo = new DCIInfoButton(dci);
+    dci->layout()->addWidget(m_dciInfo);
+    second->addWidget(dci, false);
+    body->addLayout(second);
+    setSettingsCollapsed(false);
     return box;
+}
+
+void SRTCorrectorView::setSettingsCollapsed(bool collapsed) {
+    m_settingsCollapsed = collapsed;
+    m_settingsBody->setVisible(!collapsed);
+    m_settingsSummary->setVisible(collapsed);
+    m_settingsToggle->setText(collapsed ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    m_settingsToggle->setArrowType(collapsed ? Qt::RightArrow : Qt::DownArrow);
+    m_settingsToggle->setToolTip(collapsed ? QStringLiteral("Show the processing settings")
+                                           : QStringLiteral("Hide the processing settings to "
+                                                            "give the panes more room"));
+    m_settingsToggle->adjustSize();
+    placeSettingsToggle();
+    updateSettingsSummary();
+}
+
+void SRTCorrectorView::placeSettingsToggle() {
+    // Right-aligned on the title line, above the frame.
+    const QSize size = m_settingsToggle->sizeHint();
+    const int titleHeight = m_settingsBox->fontMetrics().height();
+    m_settingsToggle->setGeometry(QRect(QPoint(m_settingsBox->width() - size.width() - 4,
+                                               std::max(0, (titleHeight - size.height()) / 2)),
+                                        size));
+    m_settingsToggle->raise();
+}
+
+void SRTCorrectorView::updateSettingsSummary() {
+    if (!m_settingsCollapsed) {
+        return;
+    }
+    QStringList parts;
+    parts << (m_vm.fixSyntax() ? QStringLiteral("Cleaning on") : QStringLiteral("Cleaning off"));
+    if (m_vm.useOffset()) {
+        parts << QStringLiteral("Offset ") + m_offsetField->text() + QStringLiteral(" s");
+    }
+    if (m_vm.doFPSConversion()) {
+        parts << toQString(m_vm.sourceFPS().rawValue()) + QStringLiteral(" → ") +
+                     toQString(m_vm.targetFPS().rawValue()) + QStringLiteral(" fps");
+    }
+    parts << QStringLiteral("Profile: ") + toQString(m_vm.profile().name);
+    parts << QStringLiteral("DCI: ") + toQString(m_vm.dciFormat().rawValue());
+    m_settingsSummary->setText(parts.join(QStringLiteral(" · ")));
 }
 
 QWidget* SRTCorrectorView::buildActions() {
@@ -564,6 +651,9 @@ QWidget* SRTCorrectorView::buildPanes() {
     m_splitter = splitter;
     splitter->setObjectName(QStringLiteral("paneSplitter"));
     splitter->setChildrenCollapsible(false);
+    // The panes are what the tab is for: however short the screen, they keep room for a few
+    // cues (the window scrolls before they shrink further).
+    splitter->setMinimumHeight(QFontMetrics(style::monospaced(11)).lineSpacing() * 8);
     // Two spaces after "Input", as the title has always read.
     m_inputPane = new PreviewPane(QStringLiteral("Input  (drag SRT here)"), splitter);
     m_inputPane->setObjectName(QStringLiteral("inputPane"));
@@ -605,6 +695,10 @@ QWidget* SRTCorrectorView::buildPanes() {
     column->addWidget(buildEncodingRow(panes));
     column->addWidget(splitter, 1);
 
+    connect(m_inputPane->editor()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &SRTCorrectorView::followInput);
+    connect(m_outputPane->table()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &SRTCorrectorView::followOutput);
     m_timeline = new TimelineStrip(m_vm, panes);
     connect(m_timeline, &TimelineStrip::cueClicked, this, &SRTCorrectorView::showCue);
     column->addWidget(m_timeline);
@@ -654,7 +748,84 @@ QWidget* SRTCorrectorView::buildEncodingRow(QWidget* parent) {
     });
     layout->addWidget(m_redecodePicker);
     layout->addStretch(1);
+
+    // Input and output side by side are compared cue by cue: scrolled together, the cue read
+    // on the left stays beside what it became on the right.
+    m_scrollTogether = new QCheckBox(QStringLiteral("Scroll panes together"), row);
+    m_scrollTogether->setObjectName(QStringLiteral("scrollTogetherCheck"));
+    m_scrollTogether->setChecked(true);
+    m_scrollTogether->setToolTip(
+        QStringLiteral("Keep the input and the output at the same cue while scrolling either"));
+    style::setTextStyle(m_scrollTogether, style::TextStyle::caption);
+    connect(m_scrollTogether, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            followOutput(); // line the input up with what the output shows
+        }
+        emit scrollTogetherChanged(on);
+    });
+    layout->addWidget(m_scrollTogether);
     return row;
+}
+
+void SRTCorrectorView::setScrollTogether(bool together) {
+    m_scrollTogether->setChecked(together);
+}
+
+bool SRTCorrectorView::scrollsTogether() const {
+    return m_scrollTogether->isChecked();
+}
+
+void SRTCorrectorView::indexOutputForInput() {
+    // Each input cue's output cue; a cue that went (merged or dropped) follows the output cue
+    // before it, so scrolling past it does not jump.
+    m_outputForInput.assign(m_timingLines.size(), -1);
+    const int rows = static_cast<int>(m_vm.outputCues().size());
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t position = m_vm.inputPosition(static_cast<std::size_t>(row));
+        if (position < m_outputForInput.size() && m_outputForInput[position] < 0) {
+            m_outputForInput[position] = row;
+        }
+    }
+    int last = 0;
+    for (int& row : m_outputForInput) {
+        row = row < 0 ? last : row;
+        last = row;
+    }
+}
+
+void SRTCorrectorView::followInput() {
+    if (!scrollsTogether() || m_syncingScroll || m_outputForInput.empty()) {
+        return;
+    }
+    // The cue whose number line or text is at the top of the input.
+    const int top = m_inputPane->editor()->firstVisibleLine();
+    const auto after = std::upper_bound(m_timingLines.begin(), m_timingLines.end(), top + 1);
+    const auto position =
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - m_timingLines.begin() - 1));
+    const int row = m_outputForInput[std::min(position, m_outputForInput.size() - 1)];
+    m_syncingScroll = true;
+    QTableView* table = m_outputPane->table();
+    table->scrollTo(table->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+    m_syncingScroll = false;
+}
+
+void SRTCorrectorView::followOutput() {
+    if (!scrollsTogether() || m_syncingScroll || m_timingLines.empty()) {
+        return;
+    }
+    QTableView* table = m_outputPane->table();
+    const int row = table->rowAt(0);
+    if (row < 0) {
+        return;
+    }
+    const std::size_t position = m_vm.inputPosition(static_cast<std::size_t>(row));
+    if (position >= m_timingLines.size()) {
+        return;
+    }
+    m_syncingScroll = true;
+    // The cue's number line at the top, as the output shows the cue's row at the top.
+    m_inputPane->editor()->verticalScrollBar()->setValue(std::max(0, m_timingLines[position] - 1));
+    m_syncingScroll = false;
 }
 
 void SRTCorrectorView::openFile() {
@@ -727,7 +898,10 @@ void SRTCorrectorView::markInputCue(int cue) {
         ++last;
     }
     input->setHighlightedLines(first, last - first + 1);
+    // The output already shows the cue where the user picked it: it must not jump to the top.
+    m_syncingScroll = true;
     input->scrollToLine(first);
+    m_syncingScroll = false;
 }
 
 void SRTCorrectorView::setInputHighlighted(bool highlighted) {
@@ -761,6 +935,7 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
         m_inputPane->setText(m_vm.inputText());
         m_process->setEnabled(!m_vm.inputText().empty());
         indexTimingLines();
+        indexOutputForInput();
         if (!m_decodingByLanguage) {
             // A new file, or the same one changed on disk, was decoded automatically: the
             // picker no longer names the group the text came from.
@@ -770,11 +945,12 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     case F::outputText:
         m_save->setEnabled(!m_vm.outputCues().empty());
         m_timeline->setVisible(!m_vm.outputCues().empty());
+        indexOutputForInput();
         break;
     case F::warnings:
     case F::report:
         // The report's length, which edits change, so that the button and the status agree.
-        m_warningCount->setText(warningCountTitle(m_vm.report().size()));
+        m_warningCount->setText(toQString(SRTViewModel::warningCountText(m_vm.report().size())));
         m_warningCount->setVisible(!m_vm.report().empty() || isReportVisible());
         break;
     case F::errorMessage:
@@ -878,6 +1054,7 @@ void SRTCorrectorView::refresh(SRTViewModel::Field field) {
     case F::outputModified:
         break; // not shown by the tab (the window's header shows the status)
     }
+    updateSettingsSummary();
 }
 
 } // namespace subrook

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QToolButton;
 
 namespace subrook {
 
@@ -42,8 +43,6 @@ public:
     explicit SRTCorrectorView(SRTViewModel& vm, QWidget* parent = nullptr);
     ~SRTCorrectorView() override;
 
-    /// "1 warning", "3 warnings".
-    static QString warningCountTitle(std::size_t count);
     /// `seconds` as the offset field shows it in `locale` (shortest exact form, no exponent).
     static QString formatOffset(double seconds, const QLocale& locale);
     /// The offset typed in `locale`: seconds, or a timecode "HH:MM:SS:FF" counted at `rate`
@@ -85,6 +84,15 @@ public:
     /// Shows output cue `cue` in both panes: selected in the output, marked in the input.
     void showCue(int cue);
 
+    /// Whether scrolling either pane scrolls the other to the same cue (on at first).
+    void setScrollTogether(bool together);
+    bool scrollsTogether() const;
+
+    /// Folds the processing settings into one summary line (and back), leaving their room to
+    /// the panes on a short screen.
+    void setSettingsCollapsed(bool collapsed);
+    bool isSettingsCollapsed() const { return m_settingsCollapsed; }
+
 signals:
     /// The warning-count button was pressed: the window presents the QC report.
     void warningsRequested();
@@ -92,6 +100,8 @@ signals:
     void inputDragHoverChanged(bool hovering);
     /// The report was hidden from inside it.
     void reportHidden();
+    /// The user switched "Scroll panes together" on or off.
+    void scrollTogetherChanged(bool together);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +110,11 @@ private:
     QWidget* buildErrorBar();
     QWidget* buildHintBox();
     QWidget* buildSettings();
+    void indexOutputForInput();
+    void followInput();
+    void followOutput();
+    void placeSettingsToggle();
+    void updateSettingsSummary();
     QWidget* buildActions();
     QWidget* buildPanes();
     QWidget* buildEncodingRow(QWidget* parent);
@@ -127,6 +142,14 @@ private:
     std::array<QPushButton*, 4> m_presets{};
     QCheckBox* m_fpsConversion = nullptr;
     QWidget* m_fpsPickers = nullptr;
+    QGroupBox* m_settingsBox = nullptr;
+    QWidget* m_settingsBody = nullptr;
+    QLabel* m_settingsSummary = nullptr;
+    QToolButton* m_settingsToggle = nullptr;
+    bool m_settingsCollapsed = false;
+    QCheckBox* m_scrollTogether = nullptr;
+    std::vector<int> m_outputForInput; ///< output row of each input cue position
+    bool m_syncingScroll = false;
     QComboBox* m_sourceFPS = nullptr;
     QComboBox* m_targetFPS = nullptr;
     QComboBox* m_dciPicker = nullptr;

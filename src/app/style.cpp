@@ -1,5 +1,6 @@
 #include "app/style.h"
 
+#include <QAbstractScrollArea>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QPushButton>
@@ -120,12 +121,27 @@ QFrame* verticalDivider(int height, QWidget* parent) {
 void makeProminent(QPushButton* button) {
     button->setProperty("prominent", true);
     // A style sheet rather than setDefault(): a default button also steals the Return key.
+    // A styled button loses the desktop's focus frame, and an accent-coloured frame would
+    // vanish into the accent fill: the focused button gets a thicker ring in the text colour,
+    // which stands out against the fill and the window on light and dark palettes alike. The
+    // padding shrinks by the ring's extra pixel so that the button does not jump.
     button->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: palette(highlight); color: palette(highlighted-text);"
         " border: 1px solid palette(highlight); border-radius: 5px; padding: 4px 12px; }"
+        "QPushButton:focus { border: 2px solid palette(window-text); padding: 3px 11px; }"
         "QPushButton:pressed { background-color: palette(dark); }"
         "QPushButton:disabled { background-color: palette(midlight); color: palette(mid);"
         " border-color: palette(midlight); }"));
+}
+
+void showFocusFrame(QAbstractScrollArea* area) {
+    // Item views mark only their current cell when focused, which is easy to miss in a long
+    // table: the whole frame turns into the ring the text panes draw. The padding keeps the
+    // content from moving when the ring thickens.
+    area->setStyleSheet(QStringLiteral("%1 { border: 1px solid palette(mid); padding: 1px; }"
+                                       "%1:focus { border: 2px solid palette(highlight);"
+                                       " padding: 0px; }")
+                            .arg(QString::fromLatin1(area->metaObject()->className())));
 }
 
 void makeSmall(QPushButton* button) {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 
+class QAbstractScrollArea;
 class QFrame;
 class QPushButton;
 class QWidget;
@@ -43,6 +44,8 @@ QFrame* verticalDivider(int height, QWidget* parent = nullptr);
 
 /// The accent-filled look of the one main action of a group.
 void makeProminent(QPushButton* button);
+/// A frame around `area` that turns into the accent-coloured focus ring while it has the focus.
+void showFocusFrame(QAbstractScrollArea* area);
 /// The compact look of the preset buttons and the per-row save buttons.
 void makeSmall(QPushButton* button);
 

@@ -1,6 +1,11 @@
 #include "app/text_view.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -16,6 +21,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus); // the keyboard scrolls it
     verticalScrollBar()->setSingleStep(1);
     viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setCursor(Qt::IBeamCursor);
 }
 
 void TextView::setText(QString text) {
@@ -34,6 +40,8 @@ void TextView::setText(QString text) {
     }
     verticalScrollBar()->setValue(0);
     m_highlightCount = 0;
+    m_anchor = 0;
+    m_cursor = 0;
     updateScrollRange();
     viewport()->update();
 }
@@ -88,7 +96,151 @@ void TextView::setHighlightedLines(int first, int count) {
     viewport()->update();
 }
 
+QString TextView::selectedText() const {
+    return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void TextView::setSelection(qsizetype start, qsizetype length) {
+    m_anchor = std::clamp<qsizetype>(start, 0, m_text.size());
+    m_cursor = std::clamp<qsizetype>(start + length, m_anchor, m_text.size());
+    viewport()->update();
+}
+
+void TextView::selectAll() {
+    setSelection(0, m_text.size());
+}
+
+void TextView::copy() const {
+    if (selectionEnd() > selectionStart()) {
+        QGuiApplication::clipboard()->setText(selectedText());
+    }
+}
+
+qsizetype TextView::offsetAt(const QPoint& point) const {
+    if (m_lineStarts.empty()) {
+        return 0;
+    }
+    const qreal width = textWidth();
+    qreal y = m_margin;
+    QTextLayout layout;
+    for (int i = firstVisibleLine(); i < lineCount(); ++i) {
+        const qreal height = layoutLine(layout, i, width);
+        if (point.y() < y + height || i + 1 == lineCount()) {
+            if (point.y() >= y + height) {
+                return m_text.size(); // below the last line
+            }
+            const qsizetype start = m_lineStarts[static_cast<std::size_t>(i)];
+            // The visual line under the point, then the character under it.
+            int column = 0;
+            for (int k = 0; k < layout.lineCount(); ++k) {
+                const QTextLine line = layout.lineAt(k);
+                if (point.y() < y + line.y() + line.height() || k + 1 == layout.lineCount()) {
+                    column = line.xToCursor(point.x() - m_margin);
+                    break;
+                }
+            }
+            // A line cut with an ellipsis has no character behind the ellipsis.
+            const qsizetype shown = std::min<qsizetype>(column, kMaxDrawnLineLength);
+            const qsizetype lineEnd = static_cast<std::size_t>(i) + 1 < m_lineStarts.size()
+                                          ? m_lineStarts[static_cast<std::size_t>(i) + 1] - 1
+                                          : m_text.size();
+            return std::min(start + shown, lineEnd);
+        }
+        y += height;
+    }
+    return m_text.size();
+}
+
+void TextView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const qsizetype at = offsetAt(event->position().toPoint());
+    // Shift+click extends the selection, as in every text view.
+    if (!event->modifiers().testFlag(Qt::ShiftModifier)) {
+        m_anchor = at;
+    }
+    m_cursor = at;
+    m_selecting = true;
+    viewport()->update();
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_selecting) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    // Dragging past the top or the bottom scrolls on, one line at a time.
+    QScrollBar* bar = verticalScrollBar();
+    if (point.y() < 0) {
+        bar->setValue(bar->value() - 1);
+    } else if (point.y() > viewport()->height()) {
+        bar->setValue(bar->value() + 1);
+    }
+    m_cursor = offsetAt(point);
+    viewport()->update();
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_selecting || event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    m_selecting = false;
+    // The X11 habit: a selection can be pasted with the middle button.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && selectionEnd() > selectionStart()) {
+        clipboard->setText(selectedText(), QClipboard::Selection);
+    }
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The word under the pointer: letters, digits and the characters of a timestamp.
+    auto inWord = [this](qsizetype at) {
+        const QChar c = m_text[at];
+        return c.isLetterOrNumber() || c == u'_' || c == u':' || c == u',';
+    };
+    qsizetype start = offsetAt(event->position().toPoint());
+    qsizetype end = start;
+    while (start > 0 && inWord(start - 1)) {
+        --start;
+    }
+    while (end < m_text.size() && inWord(end)) {
+        ++end;
+    }
+    setSelection(start, end - start);
+    m_selecting = false;
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copyAction = menu.addAction(QStringLiteral("Copy"), this, &TextView::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(selectionEnd() > selectionStart());
+    QAction* all = menu.addAction(QStringLiteral("Select All"), this, &TextView::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!m_text.isEmpty());
+    menu.exec(event->globalPos());
+}
+
 void TextView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && extendSelectionByLines(event->key())) {
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
     // Home and End as in every text view, with or without Ctrl: this view scrolls only.
     if (event->key() == Qt::Key_Home) {
@@ -100,6 +252,60 @@ void TextView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+int TextView::lineOf(qsizetype offset) const {
+    const auto after = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
+    return std::max(0, static_cast<int>(after - m_lineStarts.begin()) - 1);
+}
+
+bool TextView::extendSelectionByLines(int key) {
+    if (m_lineStarts.empty()) {
+        return false;
+    }
+    const int page = verticalScrollBar()->pageStep();
+    int step = 0;
+    switch (key) {
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    case Qt::Key_PageDown:
+        step = page;
+        break;
+    case Qt::Key_PageUp:
+        step = -page;
+        break;
+    case Qt::Key_Home:
+        step = -lineCount();
+        break;
+    case Qt::Key_End:
+        step = lineCount();
+        break;
+    default:
+        return false;
+    }
+    // Without a selection, whole lines are taken from the top of the pane: the keyboard way to
+    // take a cue's text, as a drag over it is the mouse's.
+    if (m_anchor == m_cursor) {
+        m_anchor = m_lineStarts[static_cast<std::size_t>(firstVisibleLine())];
+        m_cursor = m_anchor;
+    }
+    const int line = lineOf(m_cursor) + (m_cursor == m_text.size() ? 1 : 0) + step;
+    m_cursor = line >= lineCount() ? m_text.size()
+                                   : m_lineStarts[static_cast<std::size_t>(std::max(0, line))];
+    // The moving end stays on screen.
+    const int shown = lineOf(m_cursor);
+    QScrollBar* bar = verticalScrollBar();
+    if (shown < bar->value()) {
+        bar->setValue(shown);
+    } else if (shown >= bar->value() + page) {
+        bar->setValue(shown - page + 1);
+    }
+    viewport()->update();
+    return true;
 }
 
 void TextView::focusInEvent(QFocusEvent* event) {
@@ -191,7 +397,19 @@ void TextView::paintEvent(QPaintEvent*) {
         if (i >= m_highlightFirst && i < m_highlightFirst + m_highlightCount) {
             painter.fillRect(QRectF(0, y, viewport()->width(), height), highlight);
         }
-        layout.draw(&painter, QPointF(area.left(), y));
+        QList<QTextLayout::FormatRange> selection;
+        const qsizetype lineStart = m_lineStarts[static_cast<std::size_t>(i)];
+        const qsizetype from = std::max(selectionStart(), lineStart) - lineStart;
+        const qsizetype to = std::min<qsizetype>(selectionEnd() - lineStart, layout.text().size());
+        if (to > from) {
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(from);
+            range.length = static_cast<int>(to - from);
+            range.format.setBackground(palette().brush(QPalette::Highlight));
+            range.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selection.append(range);
+        }
+        layout.draw(&painter, QPointF(area.left(), y), selection);
         y += height;
     }
     if (hasFocus()) {

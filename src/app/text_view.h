@@ -2,15 +2,19 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 class QTextLayout;
 
 namespace subrook {
 
-/// A read-only, non-selectable view of a long plain text, wrapped at the view's width. Setting a
-/// text only indexes its lines; only the lines on screen are ever laid out, so a 100 000-cue file
-/// shows at once. It scrolls by whole lines of the text.
+/// A read-only view of a long plain text, wrapped at the view's width. Setting a text only
+/// indexes its lines; only the lines on screen are ever laid out, so a 100 000-cue file shows at
+/// once. It scrolls by whole lines of the text. Its text can be selected with the mouse (drag,
+/// Shift+click, double-click for a word) and with the keyboard (Ctrl+A; Shift with the arrow,
+/// page, Home and End keys takes whole lines), and copied with Ctrl+C or the context menu; it is
+/// never changed from the keyboard.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -42,6 +46,20 @@ public:
     void setHighlightedLines(int first, int count);
     int highlightedLine() const { return m_highlightCount > 0 ? m_highlightFirst : -1; }
 
+    /// The selected part of the text (offsets into `text()`); empty when nothing is selected.
+    QString selectedText() const;
+    qsizetype selectionStart() const { return std::min(m_anchor, m_cursor); }
+    qsizetype selectionEnd() const { return std::max(m_anchor, m_cursor); }
+    /// Selects `length` characters from `start` (clamped to the text).
+    void setSelection(qsizetype start, qsizetype length);
+    void selectAll();
+    /// Puts the selection on the clipboard; nothing happens without one.
+    void copy() const;
+
+    /// The offset into `text()` of the character at `point` (viewport coordinates); the end of
+    /// the text below the last line.
+    qsizetype offsetAt(const QPoint& point) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -53,17 +71,29 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     /// Lays out line `index` at `width`; returns its height.
     qreal layoutLine(QTextLayout& layout, int index, qreal width) const;
     qreal textWidth() const;
+    /// The line holding character `offset`.
+    int lineOf(qsizetype offset) const;
+    /// Shift with an arrow, page or Home/End key: moves the selection's free end by whole lines.
+    bool extendSelectionByLines(int key);
     void updateScrollRange();
 
     QString m_text;
     std::vector<qsizetype> m_lineStarts; ///< offset of each line's first character
     QString m_placeholder;
     int m_margin = 8;
+    qsizetype m_anchor = 0; ///< where the selection started
+    qsizetype m_cursor = 0; ///< where it ends (equal to m_anchor: nothing selected)
+    bool m_selecting = false;
     int m_highlightFirst = 0;
     int m_highlightCount = 0;
 };

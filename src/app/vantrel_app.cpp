@@ -41,6 +41,7 @@ const char* const kSourceFps = "options/sourceFps";
 const char* const kTargetFps = "options/targetFps";
 const char* const kDciFormat = "options/dciFormat";
 const char* const kProfile = "options/profile";
+const char* const kScrollTogether = "view/scrollPanesTogether";
 
 QMessageBox::StandardButton askAboutUnsaved(AppWindow& window) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved Output"),
@@ -73,6 +74,8 @@ AppWindow::AppWindow(VantrelApp& app,
     scroll->setObjectName(QStringLiteral("contentScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own on the way round the controls: it only ever holds the content.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(m_content);
     setCentralWidget(scroll);
     m_askUnsaved = [](AppWindow& window) {
@@ -108,6 +111,8 @@ AppWindow::AppWindow(VantrelApp& app,
     }
     restoreSettings();
     SRTViewModel& vm = m_content->viewModel();
+    connect(m_content->correctorView(), &SRTCorrectorView::scrollTogetherChanged, this,
+            [](bool together) { QSettings().setValue(kScrollTogether, together); });
     // Work in progress is asked about before a new file or run replaces it.
     m_content->correctorView()->setDiscardGuard([this](bool rerun) {
         return rerun ? !m_content->viewModel().hasEdits() || mayDiscardOutput()
@@ -155,16 +160,26 @@ AppWindow::AppWindow(VantrelApp& app,
 }
 
 void AppWindow::fitToScreen() {
-    const QScreen* display = screen();
-    if (display == nullptr) {
-        return;
+    if (const QScreen* display = screen()) {
+        fitToArea(display->availableGeometry().size());
     }
+}
+
+void AppWindow::fitToArea(const QSize& screenArea) {
     // Room for the window frame and the menu bar, which the available area does not exclude.
-    const QSize available = display->availableGeometry().size() - QSize(16, 48);
+    const QSize available = screenArea - QSize(16, 48);
     const QSize wanted = ContentView::kMinimumSize;
-    // Never below what its layout needs: below that the controls would overlap; it scrolls.
-    m_content->setMinimumSize(
-        wanted.boundedTo(available).expandedTo(m_content->layout()->minimumSize()));
+    const bool shortScreen = available.height() < wanted.height();
+    if (shortScreen) {
+        // A short screen (1440×900 at scale 2 leaves 720×450 points): the settings fold into
+        // their summary line so that the panes keep a height worth reading.
+        m_content->correctorView()->setSettingsCollapsed(true);
+    }
+    m_content->setCompact(shortScreen);
+    // The content goes down to what its layout needs (its option rows wrap) and scrolls below
+    // that, rather than overlapping controls. A fixed minimum here would also count the
+    // scroll bar's width twice and scroll sideways for one bar's worth.
+    m_content->setMinimumSize(m_content->layout()->minimumSize());
     setMinimumSize(QSize(0, 0));
     const QSize menu(0, menuBar()->sizeHint().height());
     setMinimumSize((wanted + menu).boundedTo(available));
@@ -239,6 +254,10 @@ void AppWindow::buildMenus(VantrelApp& app) {
     guide->setObjectName(QStringLiteral("guideAction"));
     guide->setShortcut(QKeySequence::HelpContents);
     connect(guide, &QAction::triggered, this, &AppWindow::showGuide);
+    QAction* feedback = help->addAction(QStringLiteral("Send Feedback…"));
+    feedback->setObjectName(QStringLiteral("feedbackAction"));
+    feedback->setVisible(m_content->hasFeedbackAddress());
+    connect(feedback, &QAction::triggered, m_content, &ContentView::sendFeedback);
     QAction* about = help->addAction(QStringLiteral("About Subrook"));
     about->setObjectName(QStringLiteral("aboutAction"));
     about->setMenuRole(QAction::AboutRole);
@@ -358,6 +377,7 @@ void AppWindow::restoreSettings() {
         vm.setDciFormat(*format);
     }
     vm.selectProfile(settings.value(kProfile, QStringLiteral("standard")).toString().toStdString());
+    m_content->correctorView()->setScrollTogether(settings.value(kScrollTogether, true).toBool());
 }
 
 void AppWindow::saveOptions() const {

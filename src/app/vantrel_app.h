@@ -52,6 +52,9 @@ public:
     void setStopBatchQuestion(StopBatchQuestion question) { m_askStopBatch = std::move(question); }
     /// Keeps the window's minimum size (and its size) within the screen it is on.
     void fitToScreen();
+    /// The same for a screen whose available area is `screenArea` (in device-independent
+    /// pixels): on a short one the settings fold and the spacing tightens.
+    void fitToArea(const QSize& screenArea);
     /// Asks about unsaved output if there is any; false when the user chose to keep it.
     bool mayDiscardOutput();
 

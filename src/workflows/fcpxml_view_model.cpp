@@ -174,7 +174,42 @@ FCPXMLViewModel::Outcome FCPXMLViewModel::saveAll(std::set<std::string>* takenNa
     if (!folder) {
         return Outcome::cancelled;
     }
-    const std::vector<std::string> names = saveAllFileNames(m_projects, takenNames);
+    const std::set<std::string> takenBefore =
+        takenNames != nullptr ? *takenNames : std::set<std::string>();
+    std::vector<std::string> names = saveAllFileNames(m_projects, takenNames);
+    if (m_replaceQuestion) {
+        std::vector<std::string> existing;
+        for (const std::string& name : names) {
+            std::error_code error;
+            // A dangling link or a folder of that name is in the way as much as a file.
+            if (fs::exists(fs::symlink_status(*folder / name, error))) {
+                existing.push_back(name);
+            }
+        }
+        if (!existing.empty()) {
+            switch (m_replaceQuestion(*folder, existing, names.size())) {
+            case ReplaceAnswer::cancel:
+                return Outcome::cancelled;
+            case ReplaceAnswer::keepBoth: {
+                // Every name already in the folder is taken, so a numbered name never lands on
+                // "Reel_25p (2).srt" left there by an earlier Keep Both.
+                std::set<std::string> taken = takenBefore;
+                std::error_code error;
+                for (fs::directory_iterator it(*folder, error), end; !error && it != end;
+                     it.increment(error)) {
+                    taken.insert(asciiLower(it->path().filename().string()));
+                }
+                names = saveAllFileNames(m_projects, &taken);
+                if (takenNames != nullptr) {
+                    *takenNames = std::move(taken);
+                }
+                break;
+            }
+            case ReplaceAnswer::replace:
+                break;
+            }
+        }
+    }
     std::int64_t written = 0;
     std::int64_t failed = 0;
     std::vector<std::filesystem::path> unsyncedFolders;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,6 +52,20 @@ public:
         cancelled,     ///< the user closed a panel; nothing changed
     };
 
+    /// The answer to "some of these files already exist" before Save All writes anything.
+    enum class ReplaceAnswer {
+        replace,  ///< write over the existing files
+        keepBoth, ///< keep them; the new files are numbered " (2)", " (3)" … before ".srt"
+        cancel,   ///< write nothing
+    };
+    /// Asked once per Save All, and only when some of its files exist: `existing` lists the
+    /// names of those files in `folder` (in project order), `total` is how many files it writes.
+    using ReplaceQuestion =
+        std::function<ReplaceAnswer(const std::filesystem::path& folder,
+                                    const std::vector<std::string>& existing, std::size_t total)>;
+    /// Without a question (the command-line tool), Save All replaces existing files.
+    void setReplaceQuestion(ReplaceQuestion question) { m_replaceQuestion = std::move(question); }
+
     /// Callbacks run synchronously after the field has its new value, until the returned
     /// subscription goes.
     Subscription subscribe(Observers<Field>::Callback callback) {
@@ -79,7 +94,8 @@ public:
     Outcome handleDrop(const std::filesystem::path& url);
     /// Asks for a folder and writes every project there under `saveAllFileNames`. With
     /// `takenNames` (see there), earlier saves of a batch into the same folder are not
-    /// overwritten.
+    /// overwritten. When files of those names exist, the replace question (if any) decides:
+    /// replace them, number the new files past every name in the folder, or stop (`cancelled`).
     Outcome saveAll(std::set<std::string>* takenNames = nullptr);
     /// Asks where to save `project` (proposing its `srtFilename`) and writes it there.
     Outcome saveSingle(const FCPProject& project);
@@ -101,6 +117,7 @@ private:
 
     FileDialogs& m_dialogs;
     Observers<Field> m_observers;
+    ReplaceQuestion m_replaceQuestion;
 
     std::vector<FCPProject> m_projects;
     std::string m_statusMessage{Status::noFile};

@@ -568,10 +568,13 @@ SRTViewModel::Outcome SRTViewModel::process() {
     setOutputModified(true);
 
     std::string status = std::to_string(m_entryCount) + " entries · ";
-    status += m_warnings.empty() ? std::string("No issues")
-                                 : std::to_string(m_warnings.size()) + " warning(s)";
+    status += m_report.empty() ? std::string("No issues") : warningCountText(m_report.size());
     setStatusMessage(std::move(status));
     return Outcome::processed;
+}
+
+std::string SRTViewModel::warningCountText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " warning" : " warnings");
 }
 
 void SRTViewModel::buildReport(std::vector<QCWarning> pipelineWarnings,
@@ -640,8 +643,7 @@ void SRTViewModel::editCue(std::size_t index, Subtitle cue) {
     recheck(index, std::min(index + 1, m_outputCues.size() - 1));
     setOutputModified(true);
     std::string status = std::to_string(m_entryCount) + " entries · ";
-    status += m_report.empty() ? std::string("No issues")
-                               : std::to_string(m_report.size()) + " warning(s)";
+    status += m_report.empty() ? std::string("No issues") : warningCountText(m_report.size());
     setStatusMessage(std::move(status));
 }
 

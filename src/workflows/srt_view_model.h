@@ -143,6 +143,9 @@ public:
     /// The number of cues in `outputText`.
     std::size_t entryCount() const { return m_entryCount; }
     const std::string& statusMessage() const { return m_statusMessage; }
+    /// "1 warning", "3 warnings": the count as the status line and the window's report button
+    /// both say it.
+    static std::string warningCountText(std::size_t count);
     /// The warnings of the last run, in pipeline order; a repair of text that had been encoded
     /// twice comes first, under cue number 0 (it concerns the whole file).
     const std::vector<QCWarning>& warnings() const { return m_warnings; }

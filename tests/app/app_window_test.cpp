@@ -1,16 +1,25 @@
 #include "app/content_view.h"
 #include "app/elided_label.h"
 #include "app/fcpxml_extractor_view.h"
+#include "app/feedback.h"
+#include "app/preview_pane.h"
 #include "app/segmented_control.h"
+#include "app/srt_corrector_view.h"
+#include "app/text_view.h"
 #include "app/vantrel_app.h"
 #include "app_test_support.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace subrook::test {
 namespace {
@@ -64,6 +73,89 @@ TEST_F(VantrelAppTest, LaunchOpensOneWindowThatFitsItsScreen) {
     EXPECT_GE(window->content()->width(), 1900); // a large window is all content
 }
 
+TEST_F(VantrelAppTest, HelpMenuOffersFeedbackOnlyWithAnAddress) {
+    const QString address = MakerInfo::feedbackAddress();
+    const QString website = MakerInfo::website();
+    MakerInfo::setAddresses(QString(), QString());
+    AppWindow* without = app.newWindow();
+    MakerInfo::setAddresses(QStringLiteral("help@makers.example.org"), QString());
+    AppWindow* with = app.newWindow();
+    MakerInfo::setAddresses(address, website);
+
+    EXPECT_FALSE(child<QAction>(without, "feedbackAction").isVisible());
+    QAction& feedback = child<QAction>(with, "feedbackAction");
+    EXPECT_TRUE(feedback.isVisible());
+    EXPECT_EQ(feedback.text(), "Send Feedback…");
+    QList<QUrl> tried;
+    with->content()->setUrlOpener([&tried](const QUrl& url) {
+        tried.append(url);
+        return true;
+    });
+    feedback.trigger();
+    ASSERT_EQ(tried.size(), 1);
+    EXPECT_TRUE(tried.front().toString().startsWith("mailto:help@makers.example.org?"));
+}
+
+// A 1440×900 screen at scale 2 leaves 720×450 points, shorter and narrower than the window's
+// usual minimum: the settings fold into their summary, and shown again they wrap rather than
+// cut a picker's text or push the window sideways.
+TEST_F(VantrelAppTest, OptionRowsFitTheSmallestWindowWithNothingCut) {
+    app.start({});
+    AppWindow* window = app.windows().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* corrector = window->content()->correctorView();
+    EXPECT_FALSE(corrector->isSettingsCollapsed()); // the test screen has room for them
+    window->fitToArea(QSize(720, 450));
+    EXPECT_LE(window->minimumWidth(), 720);
+    EXPECT_LE(window->minimumHeight(), 450);
+    EXPECT_TRUE(corrector->isSettingsCollapsed());
+    auto& summary = child<QLabel>(window, "settingsSummary");
+    EXPECT_TRUE(summary.isVisible());
+    EXPECT_FALSE(child<QWidget>(window, "settingsBody").isVisible());
+    EXPECT_TRUE(summary.text().contains("Profile: Standard")) << summary.text().toStdString();
+
+    QTest::mouseClick(&child<QToolButton>(window, "settingsToggle"), Qt::LeftButton);
+    EXPECT_FALSE(corrector->isSettingsCollapsed());
+    EXPECT_FALSE(summary.isVisible());
+    QTest::mouseClick(&child<QCheckBox>(window, "fpsConversionCheck"), Qt::LeftButton);
+    window->resize(window->minimumSize());
+    settle();
+
+    auto& scroll = child<QScrollArea>(window, "contentScroll");
+    EXPECT_EQ(scroll.horizontalScrollBar()->maximum(), 0) << "the window scrolls sideways";
+    QWidget& box = child<QWidget>(window, "settingsBox");
+    const QRect inside = box.rect();
+    for (QWidget* control : box.findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->objectName().isEmpty()) {
+            continue;
+        }
+        SCOPED_TRACE(control->objectName().toStdString());
+        // Whole: as wide as it asks to be (a combo box elides, a label clips below that). The
+        // small preset buttons are sized to their title, below a push button's usual hint.
+        auto* push = qobject_cast<QPushButton*>(control);
+        if (push != nullptr) {
+            EXPECT_GT(push->width(), push->fontMetrics().horizontalAdvance(push->text()));
+        } else if (qobject_cast<QComboBox*>(control) != nullptr ||
+                   qobject_cast<QLabel*>(control) != nullptr ||
+                   qobject_cast<QAbstractButton*>(control) != nullptr) {
+            EXPECT_GE(control->width(), control->sizeHint().width());
+        }
+        // And inside the box.
+        const QRect area(control->mapTo(&box, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(inside.contains(area))
+            << area.x() << "," << area.y() << " " << area.width() << "×" << area.height();
+    }
+    // The two rate pickers stay side by side with their arrow, whatever wraps around them.
+    const QWidget& source = child<QWidget>(window, "sourceFpsPicker");
+    const QWidget& target = child<QWidget>(window, "targetFpsPicker");
+    EXPECT_EQ(source.mapTo(window, QPoint(0, 0)).y(), target.mapTo(window, QPoint(0, 0)).y());
+    EXPECT_LT(source.mapTo(window, QPoint(0, 0)).x(), target.mapTo(window, QPoint(0, 0)).x());
+    // The panes keep their room for several cues.
+    const QWidget& panes = child<QWidget>(window, "paneSplitter");
+    EXPECT_GE(panes.height(),
+              8 * QFontMetrics(corrector->inputPane()->editor()->font()).lineSpacing());
+}
+
 TEST_F(VantrelAppTest, NewWindowHasItsOwnState) {
     app.start({});
     AppWindow* first = app.windows().front();
@@ -87,6 +179,19 @@ TEST_F(VantrelAppTest, NewWindowHasItsOwnState) {
     settle();
     EXPECT_EQ(app.windows().size(), 1);
     EXPECT_EQ(status(first), "Loaded: film.srt");
+}
+
+TEST_F(VantrelAppTest, ScrollingThePanesTogetherIsRemembered) {
+    app.start({});
+    AppWindow* first = app.windows().front();
+    auto& together = child<QCheckBox>(first, "scrollTogetherCheck");
+    EXPECT_TRUE(together.isChecked()); // linked unless the user said otherwise
+    QTest::mouseClick(&together, Qt::LeftButton);
+    ASSERT_FALSE(together.isChecked());
+    EXPECT_FALSE(child<QCheckBox>(app.newWindow(), "scrollTogetherCheck").isChecked());
+
+    QTest::mouseClick(&together, Qt::LeftButton);
+    EXPECT_TRUE(child<QCheckBox>(app.newWindow(), "scrollTogetherCheck").isChecked());
 }
 
 TEST_F(VantrelAppTest, DocumentsOnTheCommandLineOpenInTheirTab) {

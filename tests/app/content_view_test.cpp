@@ -15,6 +15,8 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTableView>
@@ -67,8 +69,6 @@ TEST_F(ContentViewTest, NewWindowShowsHeaderTabChoiceAndCorrector) {
     EXPECT_FALSE(view->showAbout());
     EXPECT_TRUE(view->correctorView()->isVisible());
     EXPECT_EQ(view->extractorView(), nullptr);
-    EXPECT_GE(view->minimumWidth(), 880);
-    EXPECT_GE(view->minimumHeight(), 640);
 }
 
 TEST_F(ContentViewTest, TabChoiceAndSelectedTabFollowEachOther) {
@@ -153,7 +153,8 @@ TEST_F(ContentViewTest, ReportBesideThePanesLeadsToTheCue) {
     auto& count = child<QPushButton>(view.get(), "warningCountButton");
     ASSERT_TRUE(count.isVisible());
     EXPECT_EQ(count.text(), "3 warnings");
-    EXPECT_EQ(view->viewModel().statusMessage(), "4 entries · 3 warning(s)");
+    // The header and the button say the count in the same words.
+    EXPECT_EQ(headerStatus(), "4 entries · 3 warnings");
 
     QTest::mouseClick(&count, Qt::LeftButton);
     EXPECT_TRUE(view->showWarnings());
@@ -190,7 +191,84 @@ TEST_F(ContentViewTest, ReportBesideThePanesLeadsToTheCue) {
     EXPECT_FALSE(report->isVisible());
 }
 
+// The build's addresses for the length of one test.
+class ScopedMakerInfo {
+public:
+    ScopedMakerInfo(const QString& feedbackAddress, const QString& website)
+        : m_feedback(MakerInfo::feedbackAddress()), m_website(MakerInfo::website()) {
+        MakerInfo::setAddresses(feedbackAddress, website);
+    }
+    ~ScopedMakerInfo() { MakerInfo::setAddresses(m_feedback, m_website); }
+    ScopedMakerInfo(const ScopedMakerInfo&) = delete;
+    ScopedMakerInfo& operator=(const ScopedMakerInfo&) = delete;
+
+private:
+    QString m_feedback;
+    QString m_website;
+};
+
+// Pixels whose colour differs enough for the eye to see at once (sum over the channels); the
+// antialiased text of a styled button shifts by a few levels on every repaint.
+int changedPixels(const QImage& a, const QImage& b) {
+    constexpr int kVisible = 60;
+    if (a.size() != b.size()) {
+        return a.width() * a.height();
+    }
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int distance = std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                                 std::abs(qBlue(p) - qBlue(q));
+            changed += distance >= kVisible ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+// Every control a keyboard user reaches with Tab shows that it has the focus: its picture
+// changes when the focus arrives. The accent-filled buttons once lost their ring to their style.
+TEST_F(ContentViewTest, EveryControlShowsWhereTheFocusIs) {
+    openSrt(testData("three_warnings.srt"));
+    QTest::mouseClick(&child<QPushButton>(view.get(), "processButton"), Qt::LeftButton);
+    view->setShowWarnings(true);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    settle();
+
+    QStringList reached;
+    QWidget* first = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before != nullptr ? before : view.get(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (focused == first) {
+            break;
+        }
+        if (first == nullptr) {
+            first = focused;
+        }
+        const QString name = focused->objectName();
+        reached.append(name);
+        SCOPED_TRACE(name.toStdString());
+        const QImage withFocus = focused->grab().toImage();
+        focused->clearFocus();
+        const QImage withoutFocus = focused->grab().toImage();
+        EXPECT_GE(changedPixels(withFocus, withoutFocus), focused->width() + focused->height());
+        focused->setFocus(Qt::TabFocusReason);
+    }
+    // The way round passes the blue buttons and leaves the tables.
+    for (const char* name : {"segment0", "processButton", "cueTable", "reportTable",
+                             "dciInfoButton", "redecodePicker"}) {
+        EXPECT_TRUE(reached.contains(QLatin1String(name)))
+            << name << " in " << reached.join(' ').toStdString();
+    }
+}
+
 TEST_F(ContentViewTest, AboutSheetClosesWithEscapeAndCtrlEscape) {
+    const ScopedMakerInfo maker(QString(), QStringLiteral("https://makers.example.org/subrook"));
     QTest::mouseClick(&child<QPushButton>(view.get(), "aboutButton"), Qt::LeftButton);
     EXPECT_TRUE(view->showAbout());
     QPointer<AboutView> about = view->aboutSheet();
@@ -203,9 +281,8 @@ TEST_F(ContentViewTest, AboutSheetClosesWithEscapeAndCtrlEscape) {
     EXPECT_EQ(about->closeButton()->text(), "Close");
     const QString link = about->websiteLink()->text();
     EXPECT_TRUE(link.contains(">My Website</a>")) << link.toStdString();
-    EXPECT_TRUE(link.contains("href=\"" + MakerInfo::website() + "\"")) << link.toStdString();
-    EXPECT_TRUE(QUrl(MakerInfo::website(), QUrl::StrictMode).isValid());
-    EXPECT_FALSE(QUrl(MakerInfo::website()).isRelative());
+    EXPECT_TRUE(link.contains("href=\"https://makers.example.org/subrook\"")) << link.toStdString();
+    EXPECT_TRUE(about->websiteLink()->isVisible());
 
     about->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(about.data()));
@@ -234,16 +311,43 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
+TEST_F(ContentViewTest, BuildWithoutAddressesOffersNoFeedbackAndNoWebsite) {
+    const ScopedMakerInfo maker{QString(), QString()};
+    ContentView bare(dialogs);
+    bare.show();
+    EXPECT_FALSE(child<QPushButton>(&bare, "feedbackButton").isVisible());
+    EXPECT_TRUE(child<QPushButton>(&bare, "aboutButton").isVisible());
+
+    bare.setShowAbout(true);
+    ASSERT_NE(bare.aboutSheet(), nullptr);
+    EXPECT_FALSE(bare.aboutSheet()->websiteLink()->isVisible());
+    EXPECT_FALSE(child<QWidget>(bare.aboutSheet(), "aboutLinksDivider").isVisible());
+    EXPECT_TRUE(bare.aboutSheet()->closeButton()->isVisible());
+    bare.setShowAbout(false);
+
+    // A web site that is no absolute URL is no link either.
+    const ScopedMakerInfo relative(QString(), QStringLiteral("subrook/home"));
+    AboutView about{};
+    about.show();
+    EXPECT_FALSE(about.websiteLink()->isVisible());
+}
+
 TEST_F(ContentViewTest, FeedbackHandsTheExactMailLinkToTheDesktop) {
+    const ScopedMakerInfo maker(QStringLiteral("help@makers.example.org"), QString());
+    ContentView withAddress(dialogs);
+    withAddress.show();
+    auto& button = child<QPushButton>(&withAddress, "feedbackButton");
+    ASSERT_TRUE(button.isVisible());
     LinkCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
-    QTest::mouseClick(&child<QPushButton>(view.get(), "feedbackButton"), Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 
     ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(withAddress.findChild<QMessageBox*>(), nullptr);
     const QString sent = catcher.urls.front().toString(QUrl::FullyEncoded);
     const QString fixedPart =
-        "mailto:" + MakerInfo::feedbackAddress() +
+        "mailto:help@makers.example.org"
         "?subject=Subrook%20%E2%80%94%20Feedback"
         "&body=Please%20describe%20your%20issue%20or%20request%20below:%0A%0A---%0A%0A"
         "App%20Version:%201.0%0A";
@@ -259,6 +363,35 @@ TEST_F(ContentViewTest, FeedbackHandsTheExactMailLinkToTheDesktop) {
     // The mail program decodes it back to the fixed texts.
     EXPECT_EQ(QUrl::fromPercentEncoding(sent.section("subject=", 1).section('&', 0, 0).toUtf8()),
               "Subrook — Feedback");
+}
+
+TEST_F(ContentViewTest, FeedbackWithoutAMailProgramShowsTheAddressToWriteTo) {
+    const ScopedMakerInfo maker(QStringLiteral("help@makers.example.org"), QString());
+    ContentView withAddress(dialogs);
+    withAddress.show();
+    QList<QUrl> tried;
+    withAddress.setUrlOpener([&tried](const QUrl& url) {
+        tried.append(url);
+        return false; // the desktop has no program for mail links
+    });
+    QTest::mouseClick(&child<QPushButton>(&withAddress, "feedbackButton"), Qt::LeftButton);
+
+    ASSERT_EQ(tried.size(), 1);
+    EXPECT_EQ(tried.front().scheme(), "mailto");
+    QPointer<QMessageBox> message =
+        withAddress.findChild<QMessageBox*>(QStringLiteral("noMailProgramMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->windowTitle(), "No Mail Program");
+    EXPECT_TRUE(message->text().contains("help@makers.example.org"))
+        << message->text().toStdString();
+    // The address can be selected with the mouse and the keyboard, to be copied.
+    const Qt::TextInteractionFlags flags = message->textInteractionFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByKeyboard));
+    QTest::keyClick(message.data(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(message.isNull());
 }
 
 } // namespace

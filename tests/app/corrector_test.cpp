@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <optional>
 #include <vector>
 
@@ -87,7 +88,7 @@ TEST_F(CorrectorTest, InitialControlsShowTheWorkflowDefaults) {
     EXPECT_FALSE(get<QCheckBox>("fpsConversionCheck").isChecked());
     EXPECT_FALSE(get("fpsPickers").isVisible());
     EXPECT_EQ(get<QLabel>("dciLabel").text(), "DCI:");
-    EXPECT_EQ(get("dciPickerGroup").width(), 300);
+    EXPECT_GE(get("dciPickerGroup").width(), 300);
     EXPECT_TRUE(get<DCIInfoButton>("dciInfoButton").isVisible());
 
     EXPECT_EQ(get<QPushButton>("openSrtButton").text(), "Open SRT…");
@@ -228,7 +229,11 @@ TEST_F(CorrectorTest, OffsetFieldReadsAndWritesTheCurrentLocale) {
 TEST_F(CorrectorTest, FrameRatePickersShowOnlyWhileConversionIsOn) {
     click("fpsConversionCheck");
     EXPECT_TRUE(get("fpsPickers").isVisible());
-    EXPECT_EQ(get("sourceFpsPicker").width(), 180);
+    // The designed width, or wider where a rate's label needs it: never cut.
+    for (const char* picker : {"sourceFpsPicker", "targetFpsPicker"}) {
+        EXPECT_GE(get(picker).width(), 180) << picker;
+        EXPECT_GE(get(picker).width(), get(picker).sizeHint().width()) << picker;
+    }
     EXPECT_EQ(get("fpsArrow").property("symbol"), "arrow.right");
     get<QComboBox>("sourceFpsPicker").setCurrentIndex(0);
     click("fpsConversionCheck");
@@ -256,10 +261,6 @@ TEST_F(CorrectorTest, ProcessNeedsInputAndSaveNeedsOutput) {
 }
 
 TEST_F(CorrectorTest, WarningCountButtonShowsTheNumberOfWarnings) {
-    EXPECT_EQ(SRTCorrectorView::warningCountTitle(1), "1 warning");
-    EXPECT_EQ(SRTCorrectorView::warningCountTitle(2), "2 warnings");
-    EXPECT_EQ(SRTCorrectorView::warningCountTitle(12345), "12345 warnings");
-
     auto& button = get<QPushButton>("warningCountButton");
     struct Case {
         const char* file;
@@ -282,6 +283,67 @@ TEST_F(CorrectorTest, WarningCountButtonShowsTheNumberOfWarnings) {
     click("processButton");
     ASSERT_TRUE(vm.warnings().empty()) << vm.statusMessage();
     EXPECT_FALSE(button.isVisible());
+}
+
+// Turns the mouse wheel over `widget` by `notches` (positive: down the text).
+void wheel(QWidget* widget, int notches) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(CorrectorTest, PanesScrollTogetherUntilTheUserUnlinksThem) {
+    // Four input lines a cue (number, times, text, blank); the output keeps every cue.
+    std::string srt;
+    for (int i = 0; i < 300; ++i) {
+        const std::string second = std::to_string(10 + i % 50);
+        srt += std::to_string(i + 1) + "\n00:" + std::to_string(10 + i / 50) + ":" + second +
+               ",000 --> 00:" + std::to_string(10 + i / 50) + ":" + second + ",800\nLine " +
+               std::to_string(i + 1) + "\n\n";
+    }
+    writeFile(tmp / "long.srt", srt);
+    dialogs.queueAnswer(tmp / "long.srt");
+    click("openSrtButton");
+    click("processButton");
+    ASSERT_EQ(vm.outputCues().size(), 300u);
+    auto& together = get<QCheckBox>("scrollTogetherCheck");
+    EXPECT_EQ(together.text(), "Scroll panes together");
+    EXPECT_TRUE(together.isChecked());
+    TextView* input = view->inputPane()->editor();
+    QTableView* output = view->outputPane()->table();
+
+    // The input scrolled by the wheel and by the keyboard: the output shows the same cue.
+    wheel(input->viewport(), 20);
+    ASSERT_GT(input->firstVisibleLine(), 8);
+    EXPECT_EQ(output->rowAt(0), input->firstVisibleLine() / 4);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_PageDown);
+    EXPECT_EQ(output->rowAt(0), input->firstVisibleLine() / 4);
+
+    // The output scrolled: the input shows the cue's number line at the top.
+    wheel(output->viewport(), 10);
+    const int row = output->rowAt(0);
+    EXPECT_EQ(input->firstVisibleLine(), 4 * row);
+
+    // A click on a cue lines the input up with it and leaves the output where it is.
+    const QRect third = output->visualRect(output->model()->index(row + 2, 2));
+    QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(output->rowAt(0), row);
+    EXPECT_EQ(input->highlightedLine(), 4 * (row + 2));
+
+    // Unlinked, each pane scrolls alone.
+    QTest::mouseClick(&together, Qt::LeftButton);
+    EXPECT_FALSE(view->scrollsTogether());
+    const int outputTop = output->rowAt(0);
+    const int inputTop = input->firstVisibleLine();
+    wheel(input->viewport(), 20);
+    const int inputMoved = input->firstVisibleLine();
+    EXPECT_GT(inputMoved, inputTop);
+    EXPECT_EQ(output->rowAt(0), outputTop);
+    wheel(output->viewport(), 10);
+    EXPECT_GT(output->rowAt(0), outputTop);
+    EXPECT_EQ(input->firstVisibleLine(), inputMoved);
 }
 
 TEST_F(CorrectorTest, HintBoxComesAndGoesWithTheWorkflow) {

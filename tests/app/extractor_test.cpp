@@ -4,6 +4,7 @@
 #include "app_test_support.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -115,6 +116,64 @@ TEST_F(ExtractorTest, SaveButtonsCallTheWorkflow) {
     EXPECT_TRUE(fs::exists(tmp / "Subtitles" / "Teaser_25p.srt"));
     EXPECT_TRUE(fs::exists(tmp / "Subtitles" / "Film_23.976p.srt"));
     EXPECT_EQ(get<QLabel>("extractorStatus").text(), "Saved 2 SRT files to Subtitles/");
+}
+
+TEST_F(ExtractorTest, SaveAllAsksOnceBeforeReplacingExistingFiles) {
+    struct Case {
+        const char* button;
+        std::vector<std::string> files; // the folder afterwards
+        bool oldTeaserKept;
+    };
+    const Case cases[] = {
+        {"replaceButton", {"Film_23.976p.srt", "Teaser_25p.srt"}, false},
+        {"keepBothButton",
+         {"Film_23.976p (2).srt", "Film_23.976p.srt", "Teaser_25p (2).srt", "Teaser_25p.srt"},
+         true},
+        {"cancelButton", {"Film_23.976p.srt", "Teaser_25p.srt"}, true},
+    };
+    open(testData("event_two_projects.fcpxml"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const fs::path folder = tmp / c.button;
+        fs::create_directories(folder);
+        const std::string old = "from an earlier run\n";
+        std::ofstream(folder / "Teaser_25p.srt") << old;
+        std::ofstream(folder / "Film_23.976p.srt") << old;
+        int asked = 0;
+        view->setQuestionPresenter([&](QMessageBox& question) {
+            ++asked;
+            question.show();
+            EXPECT_EQ(question.windowTitle(), "Replace Existing Files?");
+            EXPECT_EQ(question.text(),
+                      "All 2 SRT files already exist in “" + toQString(folder.filename()) + "”.");
+            EXPECT_TRUE(question.informativeText().startsWith("Teaser_25p.srt\nFilm_23.976p.srt"))
+                << question.informativeText().toStdString();
+            EXPECT_EQ(question.defaultButton(), &child<QPushButton>(&question, "keepBothButton"));
+            QTest::mouseClick(&child<QPushButton>(&question, c.button), Qt::LeftButton);
+        });
+        dialogs.queueAnswer(folder);
+        click(get<QPushButton>("saveAllButton"));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(listFolder(folder), c.files);
+        EXPECT_EQ(readFile(folder / "Teaser_25p.srt") == old, c.oldTeaserKept);
+    }
+}
+
+TEST_F(ExtractorTest, ReplaceQuestionSaysHowManyAndWhichFilesExist) {
+    const std::vector<std::string> many{"A.srt", "B.srt", "C.srt", "D.srt", "E.srt",
+                                        "F.srt", "G.srt", "H.srt", "I.srt", "J.srt"};
+    std::unique_ptr<QMessageBox> one(FCPXMLExtractorView::buildReplaceQuestion(
+        tmp / "Subtitles/", {"Film_25p.srt"}, 3, view.get()));
+    EXPECT_EQ(one->text(), "“Film_25p.srt” already exists in “Subtitles”.");
+    std::unique_ptr<QMessageBox> some(
+        FCPXMLExtractorView::buildReplaceQuestion(tmp / "Out", many, 12, view.get()));
+    EXPECT_EQ(some->text(), "10 of the 12 SRT files already exist in “Out”.");
+    // Eight names, then how many more: the buttons stay on the screen.
+    EXPECT_TRUE(some->informativeText().contains("H.srt\n… and 2 more"))
+        << some->informativeText().toStdString();
+    EXPECT_FALSE(some->informativeText().contains("I.srt"));
+    // Closed without a button (the window's close box), it writes nothing.
+    EXPECT_EQ(FCPXMLExtractorView::replaceAnswer(*some), FCPXMLViewModel::ReplaceAnswer::cancel);
 }
 
 TEST_F(ExtractorTest, LevelWarningShowsTheWarningBoxAndNoList) {

@@ -6,16 +6,21 @@
 #include "app/cue_table.h"
 #include "app/dci_info_button.h"
 #include "app/fcpxml_extractor_view.h"
+#include "app/preview_pane.h"
 #include "app/qt_convert.h"
 #include "app/srt_corrector_view.h"
+#include "app/text_view.h"
 #include "app/vantrel_app.h"
 #include "workflows/file_dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -62,6 +67,62 @@ template <typename T> T& find(const QObject* root, const char* name) {
     return *found;
 }
 
+// Tabs through every control of `window` as a keyboard user would and pictures each one with
+// the focus on it, side by side in one sheet, so a missing focus ring shows at a glance.
+bool saveFocusSheet(QWidget& window, const QString& path) {
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        QTextStream(stderr) << "the window never became active\n";
+    }
+    window.setFocus(Qt::OtherFocusReason);
+    letItPaint();
+    QList<QPixmap> shots;
+    QStringList names;
+    QWidget* first = nullptr;
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                               : &window,
+                        Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || focused == first) {
+            break;
+        }
+        if (first == nullptr) {
+            first = focused;
+        }
+        QTest::qWait(30);
+        const QRect area = QRect(focused->mapTo(&window, QPoint(0, 0)), focused->size())
+                               .adjusted(-6, -6, 6, 6)
+                               .intersected(window.rect());
+        // Twice the size, pixel for pixel, so that a one-pixel ring can be seen.
+        QPixmap shot = window.grab(area);
+        shot = shot.scaled(shot.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (shot.width() > 440 || shot.height() > 180) {
+            shot = shot.scaled(QSize(440, 180), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        shots.append(shot);
+        names.append(focused->objectName().isEmpty()
+                         ? QString::fromLatin1(focused->metaObject()->className())
+                         : focused->objectName());
+    }
+    constexpr int kColumns = 4;
+    const int rows = (static_cast<int>(shots.size()) + kColumns - 1) / kColumns;
+    QPixmap sheet(kColumns * 450, std::max(1, rows) * 205);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < shots.size(); ++i) {
+        const QPoint at((i % kColumns) * 450 + 5, (i / kColumns) * 205 + 5);
+        painter.drawPixmap(at, shots[i]);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(at.x(), at.y() + 182, 440, 16), Qt::AlignLeft, names[i]);
+    }
+    painter.end();
+    const bool ok = sheet.save(path);
+    QTextStream(stdout) << (ok ? "saved " : "FAILED ") << path << '\n';
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,15 +161,25 @@ int main(int argc, char** argv) {
     }
     subrook::ContentView* content = window->content();
     if (scaledOnly) {
-        // As large as the screen allows, as a user at this scale would have it.
-        window->setWindowState(Qt::WindowMaximized);
+        // As large as the screen allows, as a user at this scale would have it (the virtual
+        // display has no window manager to maximise it).
+        window->setGeometry(window->screen()->availableGeometry());
         dialogs.front()->queueAnswer(subrook::toPath(
             examples.filePath(QStringLiteral("malformed_legacy_windows-1252.srt"))));
         QTest::mouseClick(&find<QPushButton>(content, "openSrtButton"), Qt::LeftButton);
         QTest::mouseClick(&find<QPushButton>(content, "processButton"), Qt::LeftButton);
         content->setShowWarnings(true);
         const QString name = QStringLiteral("8-scale-%1.png").arg(qgetenv("QT_SCALE_FACTOR"));
-        const bool ok = saveScreen(*window, out.filePath(name));
+        bool ok = saveScreen(*window, out.filePath(name));
+        // The extractor tab at the same scale.
+        content->setSelectedTab(1);
+        dialogs.front()->queueAnswer(
+            subrook::toPath(examples.filePath(QStringLiteral("event_export.fcpxml"))));
+        QTest::mouseClick(&find<QPushButton>(content->extractorView(), "openFcpxmlButton"),
+                          Qt::LeftButton);
+        ok &= saveScreen(*window,
+                         out.filePath(QStringLiteral("8-scale-%1-extract.png")
+                                          .arg(QString::fromLatin1(qgetenv("QT_SCALE_FACTOR")))));
         window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::discard; });
         window->close();
         return ok ? 0 : 1;
@@ -123,8 +194,20 @@ int main(int argc, char** argv) {
     QTest::mouseClick(&find<QPushButton>(content, "processButton"), Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("1-correct-srt.png")));
 
+    // Part of the input selected with the mouse, as for copying a cue's original wording.
+    {
+        subrook::TextView* input = content->correctorView()->inputPane()->editor();
+        const int line = input->fontMetrics().lineSpacing();
+        QTest::mousePress(input->viewport(), Qt::LeftButton, {}, QPoint(12, 8 + line * 14 + 4));
+        QTest::mouseMove(input->viewport(), QPoint(300, 8 + line * 15 + 4));
+        QTest::mouseRelease(input->viewport(), Qt::LeftButton, {}, QPoint(300, 8 + line * 15 + 4));
+        ok &= saveScreen(*window, out.filePath(QStringLiteral("16-input-selection.png")));
+        input->setSelection(0, 0);
+    }
+
     QTest::mouseClick(&find<QPushButton>(content, "warningCountButton"), Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("2-qc-report.png")));
+    ok &= saveFocusSheet(*window, out.filePath(QStringLiteral("13-focus-rings.png")));
 
     // The cue the reflow cut: its full text back in the editor, rewritten by hand.
     subrook::CueTablePane* output = content->correctorView()->outputPane();
@@ -190,6 +273,14 @@ int main(int argc, char** argv) {
                       languages->visualRect(cyrillic).center());
     ok &= saveScreen(*window, out.filePath(QStringLiteral("12-redecoded-cyrillic.png")));
 
+    // The smallest window, the frame-rate row on: every picker and label whole.
+    const QSize before = window->size();
+    QTest::mouseClick(&find<QCheckBox>(content, "fpsConversionCheck"), Qt::LeftButton);
+    window->resize(window->minimumSize());
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("14-minimum-size.png")));
+    QTest::mouseClick(&find<QCheckBox>(content, "fpsConversionCheck"), Qt::LeftButton);
+    window->resize(before);
+
     // A batch: a season chosen in the Open dialog, one file of it not a subtitle file at all,
     // corrected with the tab's settings; then one corrected file's QC report.
     QTemporaryDir season;
@@ -211,23 +302,23 @@ int main(int argc, char** argv) {
     QTest::mouseClick(&find<QPushButton>(content, "openSrtButton"), Qt::LeftButton);
     subrook::SRTCorrectorView* corrector = content->correctorView();
     ok &= QTest::qWaitFor([&] { return corrector->batch().rows().size() == episodes.size(); });
-    ok &= saveScreen(*window, out.filePath(QStringLiteral("13-batch-listed.png")));
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("17-batch-listed.png")));
     QTest::mouseClick(&find<QPushButton>(content, "batchStartButton"), Qt::LeftButton);
     ok &= QTest::qWaitFor([&] { return corrector->batch().isFinished(); }, 20000);
     auto& rows = find<QTableView>(content, "batchTable");
     rows.selectRow(1);
-    ok &= saveScreen(*window, out.filePath(QStringLiteral("14-batch-finished.png")));
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("18-batch-finished.png")));
     corrector->batchView()->showReport(1);
     if (QWidget* report = corrector->batchView()->reportSheet()) {
         ok &= QTest::qWaitForWindowExposed(report);
         report->move(window->frameGeometry().right() - report->width() - 40,
                      window->frameGeometry().top() + 160);
-        ok &= saveScreen(*window, out.filePath(QStringLiteral("15-batch-qc-report.png")));
+        ok &= saveScreen(*window, out.filePath(QStringLiteral("19-batch-qc-report.png")));
         report->close();
     }
     // One file of the batch opened on its own, the way back to the list beside Open.
     QTest::mouseClick(&find<QPushButton>(content, "batchOpenButton"), Qt::LeftButton);
-    ok &= saveScreen(*window, out.filePath(QStringLiteral("16-batch-file-in-tab.png")));
+    ok &= saveScreen(*window, out.filePath(QStringLiteral("20-batch-file-in-tab.png")));
 
     // Extract from FCPXML: open the event export.
     content->setSelectedTab(1);
@@ -236,6 +327,25 @@ int main(int argc, char** argv) {
     QTest::mouseClick(&find<QPushButton>(content->extractorView(), "openFcpxmlButton"),
                       Qt::LeftButton);
     ok &= saveScreen(*window, out.filePath(QStringLiteral("5-extract-fcpxml.png")));
+
+    // Save All into a folder that holds one of the files already: the one question it asks.
+    QTemporaryDir delivery;
+    {
+        QFile earlier(
+            QDir(delivery.path())
+                .filePath(subrook::toQString(
+                    content->extractorView()->viewModel().projects().front().srtFilename())));
+        earlier.open(QIODevice::WriteOnly);
+        earlier.write("from an earlier run\n");
+    }
+    content->extractorView()->setQuestionPresenter([&](QMessageBox& question) {
+        question.show();
+        ok &= saveScreen(*window, out.filePath(QStringLiteral("15-replace-question.png")));
+        QTest::mouseClick(question.button(QMessageBox::Cancel), Qt::LeftButton);
+    });
+    dialogs.front()->queueAnswer(subrook::toPath(delivery.path()));
+    QTest::mouseClick(&find<QPushButton>(content->extractorView(), "saveAllButton"),
+                      Qt::LeftButton);
 
     window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::discard; });
     window->close();

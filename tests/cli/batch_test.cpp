@@ -96,11 +96,11 @@ struct Season {
     std::string path(const std::string& relative) const { return (root / relative).string(); }
 
     std::string expectedLines() const {
-        return path("E01.srt") + ": 3 entries · 2 warning(s) · Saved: E01_corrected.srt\n" +
+        return path("E01.srt") + ": 3 entries · 2 warnings · Saved: E01_corrected.srt\n" +
                path("E02 broken.srt") + ": No subtitles found.\n" + path("E03 unreadable.srt") +
                ": Error reading file.\n" + path("E04.srt") +
                ": 1 entries · No issues · Saved: E04_corrected.srt\n" + path("Extras/" + tricky) +
-               ": 3 entries · 2 warning(s) · Saved: Ep \"1\", final_corrected.srt\n" +
+               ": 3 entries · 2 warnings · Saved: Ep \"1\", final_corrected.srt\n" +
                "5 files · 3 corrected · 2 failed · 4 warnings\n";
     }
 };

@@ -75,9 +75,8 @@ TEST(CliCorrect, SavesBesideTheInputUnderTheProposedName) {
     const CliRun run = runCli(
         {"correct", (dir / "Episode 01.srt").string(), "--report", (dir / "report.json").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(
-        run.err,
-        "Loaded: Episode 01.srt\n3 entries · 2 warning(s)\nSaved: Episode 01_corrected.srt\n");
+    EXPECT_EQ(run.err,
+              "Loaded: Episode 01.srt\n3 entries · 2 warnings\nSaved: Episode 01_corrected.srt\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(readFile(dir / "Episode 01_corrected.srt"),
               readFile(kData / "expected" / "Episode 01_corrected.srt"));
@@ -126,7 +125,7 @@ TEST(CliCorrect, OptionsMapOntoTheCorrection) {
         {{timing, "--offset", "-1.5"}, "1\n00:00:08,500 --> 00:00:10,500\nTen to twelve.\n", ""},
         {{timing, "--offset=-11"},
          "1\n00:00:00,000 --> 00:00:01,000\nTen to twelve.\n",
-         "Loaded: timing.srt\n1 entries · 1 warning(s)\n"},
+         "Loaded: timing.srt\n1 entries · 1 warning\n"},
         {{data("Episode 01.srt"), "--no-clean"},
          "1\n00:00:01,000 --> 00:00:03,000\n<b>Hello</b> there.\n\n"
          "2\n00:00:02,500 --> 00:00:05,000\nSecond  cue\n\n"
@@ -535,7 +534,7 @@ TEST(CliCorrect, ReadsStandardInputAndWritesStandardOutputThroughPipes) {
     const CliRun run = runCli({"correct", "-", "-o", "-"}, dir.path(), kData / "Episode 01.srt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, readFile(kData / "expected" / "Episode 01_corrected.srt"));
-    EXPECT_EQ(run.err, "Loaded: standard input\n3 entries · 2 warning(s)\n");
+    EXPECT_EQ(run.err, "Loaded: standard input\n3 entries · 2 warnings\n");
     EXPECT_TRUE(listFolder(dir.path()).empty());
 }
 

@@ -272,6 +272,78 @@ TEST(FCPXMLViewModel, SaveAllWithoutProjectsOrCancelledChangesNothing) {
     EXPECT_TRUE(log.fields.empty());
 }
 
+TEST(FCPXMLViewModel, SaveAllAsksOnceBeforeReplacingExistingFiles) {
+    using Answer = FCPXMLViewModel::ReplaceAnswer;
+    const std::string old = "from an earlier run\n";
+    struct Case {
+        Answer answer;
+        FCPXMLViewModel::Outcome outcome;
+        std::vector<std::string> files;         // the folder afterwards
+        std::string teaserFile;                 // where the new Teaser subtitles went
+        std::vector<std::string> keptUntouched; // files that still hold the old text
+    };
+    const Case cases[] = {
+        {Answer::replace,
+         FCPXMLViewModel::Outcome::saved,
+         {"Film_23.976p.srt", "Teaser_25p (2).srt", "Teaser_25p.srt"},
+         "Teaser_25p.srt",
+         {"Teaser_25p (2).srt"}},
+        // The number skips "Teaser_25p (2).srt", left there by an earlier Keep Both.
+        {Answer::keepBoth,
+         FCPXMLViewModel::Outcome::saved,
+         {"Film_23.976p.srt", "Teaser_25p (2).srt", "Teaser_25p (3).srt", "Teaser_25p.srt"},
+         "Teaser_25p (3).srt",
+         {"Teaser_25p.srt", "Teaser_25p (2).srt"}},
+        {Answer::cancel,
+         FCPXMLViewModel::Outcome::cancelled,
+         {"Teaser_25p (2).srt", "Teaser_25p.srt"},
+         "",
+         {"Teaser_25p.srt", "Teaser_25p (2).srt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        TempDir dir;
+        fs::create_directory(dir / "Subtitles");
+        writeFile(dir / "Subtitles" / "Teaser_25p.srt", old);
+        writeFile(dir / "Subtitles" / "Teaser_25p (2).srt", old);
+        ScriptedFileDialogs dialogs;
+        FCPXMLViewModel vm(dialogs);
+        vm.handleDrop(writeDocument(dir, "Cut.fcpxml",
+                                    documentXml("event", {{"Teaser", 2}, {"Film", 3, true}})));
+        const std::string statusBefore = vm.statusMessage();
+        int asked = 0;
+        vm.setReplaceQuestion([&](const fs::path& folder, const std::vector<std::string>& existing,
+                                  std::size_t total) {
+            ++asked;
+            EXPECT_EQ(folder, dir / "Subtitles");
+            EXPECT_EQ(existing, std::vector<std::string>{"Teaser_25p.srt"});
+            EXPECT_EQ(total, 2u);
+            return c.answer;
+        });
+
+        dialogs.queueAnswer(dir / "Subtitles");
+        EXPECT_EQ(vm.saveAll(), c.outcome);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(listFolder(dir / "Subtitles"), c.files);
+        for (const std::string& name : c.keptUntouched) {
+            EXPECT_EQ(readFile(dir / "Subtitles" / name), old) << name;
+        }
+        if (c.teaserFile.empty()) {
+            EXPECT_EQ(vm.statusMessage(), statusBefore);
+        } else {
+            EXPECT_EQ(readFile(dir / "Subtitles" / c.teaserFile),
+                      SRTWriter::serialize(vm.projects()[0].subtitles));
+            EXPECT_EQ(vm.statusMessage(), "Saved 2 SRT files to Subtitles/");
+        }
+
+        // A folder without any of the names asks nothing.
+        fs::create_directory(dir / "Empty");
+        dialogs.queueAnswer(dir / "Empty");
+        EXPECT_EQ(vm.saveAll(), FCPXMLViewModel::Outcome::saved);
+        EXPECT_EQ(asked, 1);
+    }
+}
+
 TEST(FCPXMLViewModel, SaveAllKeepsEveryFileInsideTheFolder) {
     TempDir dir;
     fs::create_directories(dir / "out" / "Subtitles");

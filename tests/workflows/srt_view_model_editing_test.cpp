@@ -77,7 +77,7 @@ TEST(SRTViewModelReport, AnEditRechecksTheCueAndItsSuccessorOnly) {
     EXPECT_EQ(run.vm.lastReportChange().first, 0u);
     EXPECT_EQ(run.vm.lastReportChange().removed, 2u);
     EXPECT_EQ(run.vm.lastReportChange().inserted, 3u);
-    EXPECT_EQ(run.vm.statusMessage(), "2 entries · 3 warning(s)");
+    EXPECT_EQ(run.vm.statusMessage(), "2 entries · 3 warnings");
 
     // Fixing it again clears both.
     edited.lines = {"Hello"};

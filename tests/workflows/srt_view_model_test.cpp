@@ -154,7 +154,7 @@ TEST(SRTViewModel, ProcessReportsEntriesAndWarnings) {
     };
     const Case cases[] = {
         {"Episode 01.srt", "2 entries · No issues", 0},
-        {"zero_duration.srt", "1 entries · 1 warning(s)", 1},
+        {"zero_duration.srt", "1 entries · 1 warning", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -185,7 +185,15 @@ TEST(SRTViewModel, ReaderWarningsLeadTheReport) {
     EXPECT_TRUE(warnings[1].message().starts_with("CRITICAL: Unreadable timing line"));
     EXPECT_EQ(warnings[1].index(), 1);
     EXPECT_TRUE(warnings[2].message().starts_with("Start shifted")); // the pipeline's
-    EXPECT_EQ(vm.statusMessage(), "2 entries \u00B7 3 warning(s)");
+    EXPECT_EQ(vm.statusMessage(), "2 entries \u00B7 3 warnings");
+}
+
+TEST(SRTViewModel, WarningCountIsSaidInOneWayForStatusAndButton) {
+    const std::pair<std::size_t, const char*> cases[] = {
+        {1, "1 warning"}, {2, "2 warnings"}, {0, "0 warnings"}, {12345, "12345 warnings"}};
+    for (const auto& [count, text] : cases) {
+        EXPECT_EQ(SRTViewModel::warningCountText(count), text);
+    }
 }
 
 // Output and warnings belong to the file they were made from: once another file is loaded (or
