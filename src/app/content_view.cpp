@@ -9,6 +9,7 @@
 #include "app/srt_corrector_view.h"
 #include "app/style.h"
 #include "app/symbols.h"
+#include "workflows/batch_view_model.h"
 #include "workflows/fcpxml_view_model.h"
 
 #include <QDesktopServices>
@@ -52,19 +53,34 @@ ContentView::ContentView(FileDialogs& dialogs, QWidget* parent)
     connect(m_corrector, &SRTCorrectorView::reportHidden, this, [this] { setShowWarnings(false); });
     connect(m_corrector, &SRTCorrectorView::inputDragHoverChanged, this,
             &ContentView::setIsDroppingFile);
+    connect(m_corrector, &SRTCorrectorView::batchShownChanged, this, [this] { refreshStatus(); });
+    m_batchStatusSubscription =
+        m_corrector->batch().subscribe([this](BatchViewModel::Field) { refreshStatus(); });
     m_tabLayout->addWidget(m_corrector);
     layout->addWidget(tabHost, 1);
     letReturnPressButtons(this);
 
-    m_status->setText(toQString(m_vm->statusMessage()));
+    refreshStatus();
     m_statusSubscription = m_vm->subscribe([this](SRTViewModel::Field field) {
         if (field == SRTViewModel::Field::statusMessage) {
-            m_status->setText(toQString(m_vm->statusMessage()));
+            refreshStatus();
         } else if (field == SRTViewModel::Field::warnings && m_vm->warnings().empty()) {
             // The report belongs to the warning-count button and goes with it.
             setShowWarnings(false);
         }
     });
+}
+
+void ContentView::refreshStatus() {
+    // The header speaks of what the tab shows: a batch's progress while its list is up, not
+    // the message of a single file loaded before it.
+    if (m_corrector->isBatchShown()) {
+        const BatchViewModel& batch = m_corrector->batch();
+        m_status->setText(batch.isRunning() || batch.isFinished() ? toQString(batch.summary())
+                                                                  : QString());
+    } else {
+        m_status->setText(toQString(m_vm->statusMessage()));
+    }
 }
 
 void ContentView::letReturnPressButtons(QWidget* root) {

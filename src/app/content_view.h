@@ -77,10 +77,13 @@ public:
 private:
     QWidget* buildHeader();
     static void letReturnPressButtons(QWidget* root);
+    /// The header's status line: the batch's summary while its list is shown, else the file's.
+    void refreshStatus();
 
     FileDialogs& m_dialogs;
     std::unique_ptr<SRTViewModel> m_vm;
     Subscription m_statusSubscription;
+    Subscription m_batchStatusSubscription;
 
     QString m_feedbackAddress; ///< as the build had it when the window opened
     std::function<bool(const QUrl&)> m_openUrl;

@@ -184,7 +184,11 @@ void SRTCorrectorView::openFromBatch(std::size_t row) {
 }
 
 void SRTCorrectorView::setBatchShown(bool shown) {
+    const bool changed = shown != isBatchShown();
     m_pages->setCurrentIndex(shown ? 1 : 0);
+    if (changed) {
+        emit batchShownChanged(shown);
+    }
     refresh(SRTViewModel::Field::needsEncodingHint);
     if (shown) {
         m_batchView->table()->setFocus();

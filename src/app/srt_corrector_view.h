@@ -102,6 +102,8 @@ signals:
     void reportHidden();
     /// The user switched "Scroll panes together" on or off.
     void scrollTogetherChanged(bool together);
+    /// The batch list (true) or the single file's panes (false) came into view.
+    void batchShownChanged(bool shown);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

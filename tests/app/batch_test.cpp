@@ -1,5 +1,6 @@
 #include "app/batch_view.h"
 #include "app/content_view.h"
+#include "app/elided_label.h"
 #include "app/preview_pane.h"
 #include "app/srt_corrector_view.h"
 #include "app/vantrel_app.h"
@@ -278,6 +279,35 @@ TEST_F(BatchTest, DragsWithNothingToCorrectAreRefusedAsTheyArrive) {
     EXPECT_FALSE(dragEnter(&get("inputPane"), fileUrls({tmp / "a.fcpxml", tmp / "b.fcpxml"})));
     EXPECT_FALSE(view->isBatchShown());
     EXPECT_THAT(vm.errorMessage(), ::testing::HasSubstr("a.fcpxml"));
+}
+
+// The header's status line spoke of the file loaded before the batch while the batch's list
+// was up; it follows what the tab shows.
+TEST(BatchWindowTest, TheHeaderStatusSpeaksOfTheBatchWhileItsListIsShown) {
+    TempDir tmp;
+    for (const char* name : {"E01.srt", "E02.srt"}) {
+        writeFile(tmp / name, kCleanSrt);
+    }
+    VantrelApp app([](QWidget*) { return std::make_unique<ScriptedFileDialogs>(); });
+    app.start({});
+    AppWindow* window = app.windows().front();
+    SRTCorrectorView* corrector = window->content()->correctorView();
+    const ElidedLabel& status = child<ElidedLabel>(window, "statusLabel");
+
+    window->content()->viewModel().handleDrop(tmp / "E01.srt");
+    const QString single = status.text();
+    ASSERT_FALSE(single.isEmpty());
+
+    corrector->openBatch({tmp.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return corrector->batch().rows().size() == 2; }, 10000));
+    EXPECT_EQ(status.text(), "");
+    QTest::mouseClick(&child<QPushButton>(window, "batchStartButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return corrector->batch().isFinished(); }, 10000));
+    EXPECT_THAT(status.text().toStdString(),
+                ::testing::StartsWith("2 files · 2 corrected · 0 failed"));
+
+    QTest::mouseClick(&child<QPushButton>(window, "batchBackButton"), Qt::LeftButton);
+    EXPECT_EQ(status.text(), single);
 }
 
 TEST(BatchWindowTest, ClosingMidBatchAsksThenStopsItWithoutAHalfDoneFile) {
