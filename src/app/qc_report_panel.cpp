@@ -305,8 +305,10 @@ QCReportPanel::QCReportPanel(SRTViewModel& vm, QWidget* parent)
 void QCReportPanel::updateCount() {
     const int shown = m_filter->rowCount();
     const int all = m_model->rowCount();
-    m_count->setText(shown == all ? QStringLiteral("%1 finding(s)").arg(all)
-                                  : QStringLiteral("%1 of %2 finding(s)").arg(shown).arg(all));
+    // As the warning count reads: "1 finding", "3 findings", "2 of 3 findings".
+    const QString counted = all == 1 ? QStringLiteral("finding") : QStringLiteral("findings");
+    m_count->setText(shown == all ? QStringLiteral("%1 %2").arg(all).arg(counted)
+                                  : QStringLiteral("%1 of %2 %3").arg(shown).arg(all).arg(counted));
 }
 
 QString QCReportPanel::selectedText() const {

@@ -1,5 +1,7 @@
 #include "workflows/report_export.h"
 
+#include "workflows/batch_summary.h"
+
 namespace subrook {
 namespace {
 
@@ -105,7 +107,7 @@ std::string reportHtml(const std::vector<SRTViewModel::ReportEntry>& report,
            "tr.critical td.m{color:#c00}\n"
            "</style>\n</head>\n<body>\n<h1>QC Report \u2014 ";
     out += htmlEscaped(fileName);
-    out += "</h1>\n<p>" + std::to_string(report.size()) + " finding(s)</p>\n";
+    out += "</h1>\n<p>" + counted(report.size(), "finding", "findings") + "</p>\n";
     out += "<table>\n<tr><th>Cue</th><th>Input cue</th><th>Severity</th><th>Kind</th>"
            "<th>Message</th></tr>\n";
     for (const auto& entry : report) {

@@ -311,7 +311,7 @@ TEST_F(FixingTest, ReportFiltersSearchesCopiesAndExports) {
     QTest::mouseClick(&search, Qt::LeftButton);
     QTest::keyClicks(&search, "duration");
     EXPECT_EQ(rows.model()->rowCount(), 2);
-    EXPECT_EQ(get<QLabel>("reportCount").text(), "2 of 3 finding(s)");
+    EXPECT_EQ(get<QLabel>("reportCount").text(), "2 of 3 findings");
     search.clear();
     QTest::keyClicks(&search, "#2");
     ASSERT_EQ(rows.model()->rowCount(), 1);
