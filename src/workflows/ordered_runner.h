@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,6 +33,10 @@ template <typename Result> struct OrderedRunner {
     std::function<void(std::size_t, Result&&)> emit;
     std::function<void(std::size_t, std::size_t)> progress = [](std::size_t, std::size_t) {};
     std::function<void(std::size_t)> start = [](std::size_t) {};
+    /// Starts one worker; the system may refuse (too many threads for the user or the machine).
+    std::function<std::jthread(std::function<void()>)> spawn = [](std::function<void()> body) {
+        return std::jthread(std::move(body));
+    };
 
     void run() {
         const unsigned threads = static_cast<unsigned>(
@@ -70,7 +75,16 @@ template <typename Result> struct OrderedRunner {
         std::vector<std::jthread> pool;
         pool.reserve(threads);
         for (unsigned t = 0; t < threads; ++t) {
-            pool.emplace_back(worker);
+            try {
+                pool.push_back(spawn(worker));
+            } catch (const std::system_error&) {
+                // Fewer workers do the same work, only slower. Leaving here with workers
+                // started would wait for them forever: they wait for results to be emitted.
+                if (pool.empty()) {
+                    throw;
+                }
+                break;
+            }
         }
         std::size_t finished = 0;
         try {

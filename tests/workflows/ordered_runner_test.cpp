@@ -90,5 +90,36 @@ TEST(OrderedRunner, AFailingItemBecomesItsFailureAndTheRestGoOn) {
     none.run();
 }
 
+// A system that gives fewer threads than asked (a limit on processes, a busy machine) gets the
+// batch done on those it gives; one that gives none gets an error, not a run that waits forever.
+TEST(OrderedRunner, RunsOnTheThreadsTheSystemGives) {
+    for (const unsigned given : {1u, 2u, 0u}) {
+        SCOPED_TRACE(given);
+        unsigned asked = 0;
+        std::vector<int> emitted;
+        OrderedRunner<int> runner;
+        runner.count = 40;
+        runner.jobs = 4;
+        runner.spawn = [&](std::function<void()> body) {
+            if (++asked > given) {
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
+            return std::jthread(std::move(body));
+        };
+        runner.work = [](std::size_t i) { return static_cast<int>(i); };
+        runner.failure = [](std::size_t, const std::string&) { return -1; };
+        runner.emit = [&](std::size_t, int&& value) { emitted.push_back(value); };
+        if (given == 0) {
+            EXPECT_THROW(runner.run(), std::system_error);
+            EXPECT_TRUE(emitted.empty());
+            continue;
+        }
+        runner.run();
+        ASSERT_EQ(emitted.size(), 40u);
+        EXPECT_EQ(emitted.back(), 39);
+    }
+}
+
 } // namespace
 } // namespace subrook
