@@ -584,8 +584,8 @@ TEST(FCPXMLParser, TimesCaptionsOnACompoundClipAlikeWhereverItsMediaIsDefined) {
             "duration=\"100/25s\"/></ref-clip>"
             // Retimed to half speed, at 1000: the clip's time u lies at 1000 + (u − 90000), its
             // media time v at clip time 90000 + 2 × (v − 90000). "in L" at 1000 + 100 = 1100
-            // (44 s) to 1000 + 150 = 1150 (46 s); "on the retimed clip" at 1000 + 300 = 1300 (52
-            // s).
+            // (44 s) to 1000 + 150 = 1150 (46 s); "on the retimed clip" at 1000 + 300 = 1300,
+            // 52 s.
             "<ref-clip ref=\"L\" offset=\"1000/25s\" duration=\"500/25s\"><timeMap>"
             "<timept time=\"90000/25s\" value=\"90000/25s\" interp=\"linear\"/>"
             "<timept time=\"90500/25s\" value=\"90250/25s\" interp=\"linear\"/></timeMap>" +
