@@ -172,6 +172,16 @@ struct FCPXMLParser::State {
         RationalTime valueHigh;
     };
 
+    // A clip without a start of its own plays its media from the media's beginning, and what it
+    // holds is written in that time. While the media is not yet defined its beginning is taken
+    // as 0, so every time read through the clip comes out late by the media's start × the scale
+    // of the clip's frame; the debt is settled once the whole document has been read.
+    struct StartDebt {
+        std::string media;
+        RationalTime scale;
+    };
+    using StartDebts = std::vector<StartDebt>;
+
     // A caption of a compound or multicam clip, in the time of the clip's own timeline.
     struct ClipCaption {
         RationalTime begin;
@@ -199,6 +209,7 @@ struct FCPXMLParser::State {
         RationalTime windowBegin;
         RationalTime windowEnd;
         std::vector<TimeStretch> timeMap; // empty unless the clip is retimed
+        StartDebts debts;                 // of the clips around it, owed by its parent's times
     };
     // The timeline of a compound clip or of a multicam angle: its own captions as they are read,
     // and the clips of other media it plays, placed when a project first plays it, so that a
@@ -231,7 +242,20 @@ struct FCPXMLParser::State {
         RationalTime duration;
         int timeMapDepth = 0; // depth of its open timeMap element, 0 when none is open
         bool retimed = false;
+        int debtFrame = -1; // its frame, while it plays a media not yet defined from its beginning
         std::vector<std::pair<RationalTime, RationalTime>> timePoints; // (time, value)
+    };
+    // A caption of a project read through a clip that owes its media's start, in the project's
+    // time from its timecode start.
+    struct OwedCaption {
+        ClipCaption caption;
+        StartDebts debts;
+    };
+    // A caption of a compound or multicam clip read through a clip that owes its media's start.
+    struct OwedClipCaption {
+        int container;
+        std::size_t index;
+        StartDebts debts;
     };
     // A project as read: its own cues, and the compound and multicam clips it plays, placed
     // when the document has been read.
@@ -243,6 +267,7 @@ struct FCPXMLParser::State {
         std::vector<int> sets; // per cue: index into sets, -1 for no language
         std::vector<Placement> placements;
         std::vector<std::string> uses; // media played, also by clips that do not play
+        std::vector<OwedCaption> owedCues;
     };
     struct Audition {
         int depth;
@@ -276,6 +301,8 @@ struct FCPXMLParser::State {
     std::vector<int> pendingSets; // per pending cue: index into sets, -1 for no language
     std::vector<Placement> pendingPlacements;
     std::vector<std::string> pendingUses;
+    std::vector<OwedCaption> pendingOwedCues;
+    std::vector<OwedClipCaption> owedClipCaptions;
     std::vector<ProjectDraft> drafts;                         // projects read, in document order
     std::vector<std::pair<RationalTime, RationalTime>> spans; // of a retimed clip, reused
     std::vector<CaptionSet> sets;
@@ -310,6 +337,7 @@ struct FCPXMLParser::State {
     int captionDepth = 0;
     bool insideText = false;
     int captionTarget = -1; // -2 the project, else a container of a compound or multicam clip
+    bool captionThroughClips = false; // its time was read through the clips that hold it
     RationalTime captionBegin;
     RationalTime captionDuration;
     int captionSet = -1;
@@ -365,6 +393,9 @@ struct FCPXMLParser::State {
     void addTimePoint(const char** atts);
     void placeNested(int container, int nesting);
     void reach(const std::string& id);
+    StartDebts startDebts() const;
+    RationalTime owed(const StartDebts& debts) const;
+    void settle(Placement& placement) const;
     std::vector<FCPProject> splitBySet(ProjectDraft& project);
 };
 
@@ -425,12 +456,36 @@ void FCPXMLParser::State::finish() {
         detectedLevel = firstEventOrProject;
     }
     // Compound and multicam clips are placed now that every definition has been read: real
-    // exports may write their resources after the event that uses them.
+    // exports may write their resources after the event that uses them. First what was read
+    // through clips playing media defined later gets that media's start.
+    for (OwedClipCaption& owedCaption : owedClipCaptions) {
+        ClipCaption& caption =
+            containers[static_cast<std::size_t>(owedCaption.container)].captions[owedCaption.index];
+        const RationalTime debt = owed(owedCaption.debts);
+        caption.begin = caption.begin - debt;
+        caption.end = caption.end - debt;
+    }
+    owedClipCaptions = {};
+    for (Container& container : containers) {
+        for (Placement& placement : container.placements) {
+            settle(placement);
+        }
+    }
     for (ProjectDraft& draft : drafts) {
         for (const std::string& id : draft.uses) {
             reach(id);
         }
-        for (const Placement& placement : draft.placements) {
+        for (OwedCaption& owedCue : draft.owedCues) {
+            const RationalTime debt = owed(owedCue.debts);
+            Subtitle cue;
+            cue.startTime = (owedCue.caption.begin - debt).seconds();
+            cue.endTime = (owedCue.caption.end - debt).seconds();
+            cue.lines = std::move(owedCue.caption.lines);
+            draft.cues.push_back(std::move(cue));
+            draft.sets.push_back(owedCue.caption.set);
+        }
+        for (Placement& placement : draft.placements) {
+            settle(placement);
             place(placement, -2, 0, &draft);
         }
         if (!draft.cues.empty()) {
@@ -766,6 +821,7 @@ void FCPXMLParser::State::startProject(const char** atts) {
     pendingSets.clear();
     pendingPlacements.clear();
     pendingUses.clear();
+    pendingOwedCues.clear();
 }
 
 void FCPXMLParser::State::startSequence(const char** atts, bool multicam) {
@@ -859,12 +915,16 @@ void FCPXMLParser::State::startClipUse(const char** atts, bool multicam) {
     use.hasStart = start != nullptr;
     // Without a start of its own the clip plays its media from the media's beginning. Captions
     // attached to the clip are read in that time; the media's own captions are placed later.
+    // A compound defined further on (a compound that uses one written after it among the
+    // resources) has no known beginning yet: what the clip holds is settled at the end.
     if (!start && !frames.empty() && frames.back().depth == depth) {
         const auto found = media.find(use.media);
         if (found != media.end() && found->second.complete) {
             Frame& frame = frames.back();
             frame.start = found->second.start;
             frame.shift = (frame.offset - frame.start) * frame.parentScale + frame.parentShift;
+        } else {
+            use.debtFrame = static_cast<int>(frames.size()) - 1;
         }
     }
     clipUses.push_back(std::move(use));
@@ -922,6 +982,7 @@ void FCPXMLParser::State::endClipUse() {
     if (use.retimed) {
         placement.timeMap = timeStretches(use.timePoints);
     }
+    placement.debts = startDebts();
     if (target == -2) {
         pendingPlacements.push_back(std::move(placement));
     } else {
@@ -1167,6 +1228,43 @@ void FCPXMLParser::State::reach(const std::string& id) {
     }
 }
 
+// The debts of the clips now open around the element being read.
+FCPXMLParser::State::StartDebts FCPXMLParser::State::startDebts() const {
+    StartDebts debts;
+    for (const ClipUse& use : clipUses) {
+        if (use.debtFrame >= 0) {
+            debts.push_back({use.media, frames[static_cast<std::size_t>(use.debtFrame)].scale});
+        }
+    }
+    return debts;
+}
+
+// What the times read through those clips are late by, now that their media are known. Media
+// never defined keep the beginning of 0 they were read with.
+RationalTime FCPXMLParser::State::owed(const StartDebts& debts) const {
+    RationalTime total;
+    for (const StartDebt& debt : debts) {
+        const auto found = media.find(debt.media);
+        if (found != media.end() && found->second.complete) {
+            total = total + found->second.start * debt.scale;
+        }
+    }
+    return total;
+}
+
+// A clip inside clips that owe their media's start lies, with the part it shows, that much
+// earlier in the timeline that holds them.
+void FCPXMLParser::State::settle(Placement& placement) const {
+    if (placement.debts.empty()) {
+        return;
+    }
+    const RationalTime debt = owed(placement.debts);
+    placement.parentShift = placement.parentShift - debt;
+    placement.windowBegin = placement.windowBegin - debt;
+    placement.windowEnd = placement.windowEnd - debt;
+    placement.debts = {};
+}
+
 void FCPXMLParser::State::startFormat(const char** atts) {
     const char* id = nullptr;
     const char* frameDuration = nullptr;
@@ -1249,6 +1347,7 @@ void FCPXMLParser::State::startCaption(const char** atts) {
     }
     // The caption's own "start" is a constant of its generator; its place is its offset read
     // through the clips that hold it.
+    captionThroughClips = offset && !frames.empty();
     if (offset) {
         captionBegin = RationalTime::parse(offset);
         if (!frames.empty()) {
@@ -1311,7 +1410,12 @@ void FCPXMLParser::State::endCaption() {
     if (insideCaption && !captionText.empty()) {
         std::vector<std::string> lines = captionText.lines(styleDefs);
         const RationalTime end = captionBegin + captionDuration;
-        if (captionTarget == -2) {
+        StartDebts debts = captionThroughClips ? startDebts() : StartDebts();
+        if (captionTarget == -2 && !debts.empty()) {
+            pendingOwedCues.push_back(
+                {{captionBegin - tcStart, end - tcStart, captionSet, std::move(lines)},
+                 std::move(debts)});
+        } else if (captionTarget == -2) {
             Subtitle cue;
             cue.startTime = (captionBegin - tcStart).seconds();
             cue.endTime = (end - tcStart).seconds();
@@ -1319,8 +1423,11 @@ void FCPXMLParser::State::endCaption() {
             pendingSubtitles.push_back(std::move(cue));
             pendingSets.push_back(captionSet);
         } else if (captionTarget >= 0) {
-            containers[static_cast<std::size_t>(captionTarget)].captions.push_back(
-                {captionBegin, end, captionSet, std::move(lines)});
+            auto& captions = containers[static_cast<std::size_t>(captionTarget)].captions;
+            if (!debts.empty()) {
+                owedClipCaptions.push_back({captionTarget, captions.size(), std::move(debts)});
+            }
+            captions.push_back({captionBegin, end, captionSet, std::move(lines)});
         }
     }
     captionText.clear();
@@ -1329,10 +1436,11 @@ void FCPXMLParser::State::endCaption() {
 }
 
 void FCPXMLParser::State::endProject() {
-    if (inProject && (!pendingSubtitles.empty() || !pendingUses.empty())) {
+    if (inProject &&
+        (!pendingSubtitles.empty() || !pendingUses.empty() || !pendingOwedCues.empty())) {
         drafts.push_back({currentProject, currentFPS, tcStart, std::move(pendingSubtitles),
                           std::move(pendingSets), std::move(pendingPlacements),
-                          std::move(pendingUses)});
+                          std::move(pendingUses), std::move(pendingOwedCues)});
     }
     inProject = false;
     currentProject.clear();
@@ -1341,6 +1449,7 @@ void FCPXMLParser::State::endProject() {
     pendingSets.clear();
     pendingPlacements.clear();
     pendingUses.clear();
+    pendingOwedCues.clear();
 }
 
 // One file per caption set: captions of several languages overlap in time, and so do two sets

@@ -548,6 +548,96 @@ TEST(FCPXMLParser, PlacesCaptionsThroughTheClipsThatPlayThem) {
     }
 }
 
+TEST(FCPXMLParser, TimesCaptionsOnACompoundClipAlikeWhereverItsMediaIsDefined) {
+    // A compound clip without a start of its own plays its media from the media's timecode
+    // start, and items connected to it are written in that time. Where the media is defined,
+    // before or after the clip that plays it, must not move them. Frames of 1/25 s throughout:
+    // L starts at 90000 (3600 s) and holds "in L" at 90050 for 25 frames.
+    const std::string compoundL = "<media id=\"L\"><sequence format=\"r25\" tcStart=\"90000/25s\">"
+                                  "<spine><gap offset=\"90000/25s\" start=\"90000/25s\" "
+                                  "duration=\"1500/25s\">" +
+                                  cue("90050/25s", "25/25s", "in L") +
+                                  "</gap></spine></sequence></media>";
+    // C starts at 0 and holds "in C" at 25 for 25 frames.
+    const std::string compoundC = "<media id=\"C\"><sequence format=\"r25\" tcStart=\"0s\"><spine>"
+                                  "<gap offset=\"0s\" duration=\"250/25s\">" +
+                                  cue("25/25s", "25/25s", "in C") +
+                                  "</gap></spine></sequence></media>";
+    // A plays L from 100 with a caption on the clip at L's 90100 for 50 frames, and C connected
+    // at L's 90200.
+    const std::string compoundA = "<media id=\"A\"><sequence format=\"r25\" tcStart=\"0s\"><spine>"
+                                  "<ref-clip ref=\"L\" offset=\"100/25s\" duration=\"500/25s\">" +
+                                  cue("90100/25s", "50/25s", "on the clip in A") +
+                                  "<ref-clip lane=\"1\" ref=\"C\" offset=\"90200/25s\" "
+                                  "start=\"0s\" duration=\"100/25s\"/>"
+                                  "</ref-clip></spine></sequence></media>";
+    const std::string project = projectIn(
+        // Plain, at 250: "in L" at 250 + (90050 − 90000) = 300 (12 s) to 325 (13 s); "on the
+        // clip" at 250 + (90100 − 90000) = 350 (14 s), 50 frames. A title connected at L's 90400
+        // holds a caption 25 frames in: 250 + 400 + 25 = 675 (27 s). C connected at L's 90200
+        // shows "in C" at 250 + 200 + 25 = 475 (19 s) to 500 (20 s).
+        "<ref-clip ref=\"L\" offset=\"250/25s\" duration=\"500/25s\">" +
+            cue("90100/25s", "50/25s", "on the clip") +
+            "<title lane=\"2\" offset=\"90400/25s\" start=\"0s\" duration=\"100/25s\">" +
+            cue("25/25s", "25/25s", "on a title on the clip") +
+            "</title><ref-clip lane=\"3\" ref=\"C\" offset=\"90200/25s\" start=\"0s\" "
+            "duration=\"100/25s\"/></ref-clip>"
+            // Retimed to half speed, at 1000: the clip's time u lies at 1000 + (u − 90000), its
+            // media time v at clip time 90000 + 2 × (v − 90000). "in L" at 1000 + 100 = 1100
+            // (44 s) to 1000 + 150 = 1150 (46 s); "on the retimed clip" at 1000 + 300 = 1300,
+            // 52 s.
+            "<ref-clip ref=\"L\" offset=\"1000/25s\" duration=\"500/25s\"><timeMap>"
+            "<timept time=\"90000/25s\" value=\"90000/25s\" interp=\"linear\"/>"
+            "<timept time=\"90500/25s\" value=\"90250/25s\" interp=\"linear\"/></timeMap>" +
+            cue("90300/25s", "50/25s", "on the retimed clip") +
+            "</ref-clip>"
+            // Conformed from 24 to 25 fps, at 5000: media time t at 5000 + (t − 90000) × 24/25.
+            // "in L" at 5000 + 48 = 5048 (201.92 s); "on the conformed clip" at 5000 + 576 = 5576
+            // (223.04 s); durations as written.
+            "<ref-clip ref=\"L\" offset=\"5000/25s\" duration=\"500/25s\">"
+            "<conform-rate srcFrameRate=\"24\"/>" +
+            cue("90600/25s", "50/25s", "on the conformed clip") +
+            "</ref-clip>"
+            // A from its start, at 2500: "in L" at 2500 + 100 + 50 = 2650 (106 s); "on the clip
+            // in A" at 2500 + 100 + 100 = 2700 (108 s); "in C" at 2500 + 100 + 200 + 25 = 2825
+            // (113 s).
+            "<ref-clip ref=\"A\" offset=\"2500/25s\" start=\"0s\" duration=\"1000/25s\"/>",
+        "0s", "r25");
+    const std::string expected = "P @25\n"
+                                 "1 12.000-13.000 in L\n"
+                                 "2 14.000-16.000 on the clip\n"
+                                 "3 19.000-20.000 in C\n"
+                                 "4 27.000-28.000 on a title on the clip\n"
+                                 "5 44.000-46.000 in L\n"
+                                 "6 52.000-54.000 on the retimed clip\n"
+                                 "7 106.000-107.000 in L\n"
+                                 "8 108.000-110.000 on the clip in A\n"
+                                 "9 113.000-114.000 in C\n"
+                                 "10 201.920-202.920 in L\n"
+                                 "11 223.040-225.040 on the conformed clip\n";
+    const auto document = [&](const std::string& before, const std::string& after) {
+        return "<fcpxml version=\"1.11\"><resources>" + kFrameRates + before +
+               "</resources><library><event name=\"E\">" + project +
+               "</event></library><resources>" + after + "</resources></fcpxml>\n";
+    };
+    const DocumentCase cases[] = {
+        {"L defined before every use", document(compoundL + compoundC + compoundA, ""), expected,
+         0},
+        {"L defined after the compound that uses it, as real exports order their resources",
+         document(compoundC + compoundA + compoundL, ""), expected, 0},
+        {"L defined after the project", document(compoundC + compoundA, compoundL), expected, 0},
+    };
+    ScratchDir dir;
+    int index = 0;
+    for (const DocumentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Extraction result =
+            extract(dir.write("order" + std::to_string(index++) + ".fcpxml", c.document));
+        EXPECT_EQ(describe(result.projects), c.expected);
+        EXPECT_EQ(result.dropped, c.dropped);
+    }
+}
+
 TEST(FCPXMLParser, KeepsEachCaptionSetInAFileOfItsOwn) {
     const struct {
         const char* what;
