@@ -1,5 +1,7 @@
 #include "app/batch_view.h"
 
+#include "app/error_bar.h"
+#include "app/qc_report_panel.h"
 #include "app/qt_convert.h"
 #include "app/style.h"
 #include "app/symbols.h"
@@ -110,6 +112,12 @@ void BatchRowsModel::rowChanged(std::size_t row) {
     emit dataChanged(index(r, 0), index(r, kColumns - 1));
 }
 
+// One set of columns: the report's cells come from the window's own QC report.
+static_assert(int{BatchReportModel::cueColumn} == int{ReportModel::cueColumn} &&
+              int{BatchReportModel::inputColumn} == int{ReportModel::inputColumn} &&
+              int{BatchReportModel::messageColumn} == int{ReportModel::messageColumn} &&
+              int{BatchReportModel::kColumns} == int{ReportModel::columnCount_});
+
 BatchReportModel::BatchReportModel(std::vector<SRTViewModel::ReportEntry> entries, QObject* parent)
     : QAbstractTableModel(parent), m_entries(std::move(entries)) {}
 
@@ -125,58 +133,16 @@ QVariant BatchReportModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= m_entries.size()) {
         return {};
     }
-    const SRTViewModel::ReportEntry& entry = m_entries[static_cast<std::size_t>(index.row())];
-    const bool critical = entry.warning.isCritical();
     // Numbered as the saved file numbers its cues; the input's number only where it differs.
-    const auto number = static_cast<qlonglong>(entry.cue) + 1;
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case cueColumn:
-            return QStringLiteral("#%1").arg(number);
-        case inputColumn:
-            return entry.inputNumber != number ? QStringLiteral("in #%1").arg(entry.inputNumber)
-                                               : QString();
-        case messageColumn:
-            return toQString(entry.warning.message());
-        default:
-            return {};
-        }
-    case Qt::ToolTipRole:
-        return QStringLiteral("Output cue %1, cue %2 in the input file\n%3")
-            .arg(number)
-            .arg(entry.inputNumber)
-            .arg(toQString(entry.warning.message()));
-    case Qt::DecorationRole:
-        if (index.column() == cueColumn) {
-            return critical ? symbolIcon(Symbol::xmarkCircleFill, style::red(), 16)
-                            : symbolIcon(Symbol::exclamationCircleFill, style::blue(), 16);
-        }
-        return {};
-    case Qt::ForegroundRole:
-        if (index.column() == messageColumn && critical) {
-            return style::red();
-        }
-        return {};
-    default:
-        return {};
-    }
+    return ReportModel::entryData(m_entries[static_cast<std::size_t>(index.row())], index.column(),
+                                  role);
 }
 
 QVariant BatchReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    switch (section) {
-    case cueColumn:
-        return QStringLiteral("Cue");
-    case inputColumn:
-        return QStringLiteral("Input");
-    case messageColumn:
-        return QStringLiteral("Finding");
-    default:
-        return {};
-    }
+    return ReportModel::columnTitle(section);
 }
 
 BatchReportSheet::BatchReportSheet(const BatchViewModel::Row& row, QWidget* parent)
@@ -275,24 +241,10 @@ BatchView::BatchView(BatchViewModel& batch, const SRTViewModel& vm, FileDialogs&
     destination->addWidget(m_besideSources);
     layout->addLayout(destination);
 
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("batchErrorBar"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setAutoFillBackground(true);
-    QPalette tint = bar->palette();
-    QColor background = style::red();
-    background.setAlphaF(0.14);
-    tint.setColor(QPalette::Window, background);
-    bar->setPalette(tint);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 6, 8, 6);
-    barRow->addWidget(
-        symbolLabel(Symbol::xmarkCircleFill, fontMetrics().height(), style::red(), bar));
-    m_errorText = new QLabel(bar);
-    m_errorText->setObjectName(QStringLiteral("batchErrorText"));
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    barRow->addWidget(m_errorText, 1);
+    const ErrorBar made =
+        makeErrorBar(this, QStringLiteral("batchErrorBar"), QStringLiteral("batchErrorText"));
+    QFrame* bar = made.bar;
+    m_errorText = made.text;
     m_errorBar = bar;
     layout->addWidget(bar);
 

@@ -43,6 +43,7 @@ private:
 class BatchReportModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The columns of the window's QC report.
     enum Column { cueColumn, inputColumn, messageColumn, kColumns };
 
     BatchReportModel(std::vector<SRTViewModel::ReportEntry> entries, QObject* parent = nullptr);

@@ -76,12 +76,15 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
         static_cast<std::size_t>(index.row()) >= m_vm.report().size()) {
         return {};
     }
-    const auto& entry = m_vm.report()[static_cast<std::size_t>(index.row())];
+    return entryData(m_vm.report()[static_cast<std::size_t>(index.row())], index.column(), role);
+}
+
+QVariant ReportModel::entryData(const SRTViewModel::ReportEntry& entry, int column, int role) {
     const bool critical = entry.warning.isCritical();
     const auto number = static_cast<qlonglong>(entry.cue) + 1;
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
+        switch (column) {
         case cueColumn:
             return QStringLiteral("#%1").arg(number);
         case inputColumn:
@@ -100,20 +103,20 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
             .arg(entry.fromEdit ? QStringLiteral(" (checked after your edit)") : QString())
             .arg(toQString(entry.warning.message()));
     case Qt::DecorationRole:
-        if (index.column() == cueColumn) {
+        if (column == cueColumn) {
             static const QIcon cross = symbolIcon(Symbol::xmarkCircleFill, style::red(), 32);
             static const QIcon mark = symbolIcon(Symbol::exclamationCircleFill, style::blue(), 32);
             return critical ? cross : mark;
         }
         return {};
     case Qt::ForegroundRole:
-        if (index.column() == messageColumn && critical) {
+        if (column == messageColumn && critical) {
             return style::red();
         }
         return {};
     case Qt::TextAlignmentRole:
-        return index.column() == messageColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                               : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return column == messageColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                       : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case CueRole:
         return static_cast<qlonglong>(entry.cue);
     case CriticalRole:
@@ -129,7 +132,11 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    switch (section) {
+    return columnTitle(section);
+}
+
+QVariant ReportModel::columnTitle(int column) {
+    switch (column) {
     case cueColumn:
         return QStringLiteral("Cue");
     case inputColumn:

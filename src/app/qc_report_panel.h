@@ -30,6 +30,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    /// What a row of `entry` shows in `column` for `role`; also the batch's report of one file.
+    static QVariant entryData(const SRTViewModel::ReportEntry& entry, int column, int role);
+    /// "Cue", "Input", "Finding".
+    static QVariant columnTitle(int column);
+
 private:
     void onField(SRTViewModel::Field field);
 

@@ -4,6 +4,7 @@
 #include "app/cue_table.h"
 #include "app/dci_info_button.h"
 #include "app/drop_support.h"
+#include "app/error_bar.h"
 #include "app/flow_layout.h"
 #include "app/preview_pane.h"
 #include "app/qc_report_panel.h"
@@ -265,28 +266,11 @@ QString SRTCorrectorView::formatTimecode(double seconds, double rate) {
 QWidget* SRTCorrectorView::buildErrorBar() {
     // Failures are shown here, in the tab, where the eye is: the header's grey status line was
     // missed by every tester who dropped a folder or a missing file.
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("errorBar"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setAutoFillBackground(true);
-    QPalette tint = bar->palette();
-    QColor background = style::red();
-    background.setAlphaF(0.14);
-    tint.setColor(QPalette::Window, background);
-    bar->setPalette(tint);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(10);
-    QLabel* symbol =
-        symbolLabel(Symbol::xmarkCircleFill, fontMetrics().height(), style::red(), bar);
-    symbol->setObjectName(QStringLiteral("errorBarSymbol"));
-    row->addWidget(symbol);
-    m_errorText = new QLabel(bar);
-    m_errorText->setObjectName(QStringLiteral("errorBarText"));
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_errorText, 1);
+    const ErrorBar made =
+        makeErrorBar(this, QStringLiteral("errorBar"), QStringLiteral("errorBarText"));
+    QFrame* bar = made.bar;
+    m_errorText = made.text;
+    QHBoxLayout* row = made.row;
     auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), bar);
     dismiss->setObjectName(QStringLiteral("errorBarDismiss"));
     dismiss->setAutoDefault(false);
