@@ -102,6 +102,11 @@ SRTCorrectorView::SRTCorrectorView(SRTViewModel& vm, QWidget* parent)
     connect(m_batchView, &BatchView::backRequested, this, [this] { setBatchShown(false); });
     connect(m_batchView, &BatchView::openRequested, this, &SRTCorrectorView::openFromBatch);
     m_pages->addWidget(m_batchView);
+    // A page asks for its room through its size policy alone (see setBatchShown): its layout
+    // must not also pin its minimum size.
+    singleLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    m_batchView->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    m_batchView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // hidden: no room
     layout->addWidget(m_pages, 1);
     m_inputPane->installEventFilter(this);
     // Another season dropped onto the list replaces it, as a drop onto the panes would.
@@ -187,6 +192,15 @@ void SRTCorrectorView::openFromBatch(std::size_t row) {
 void SRTCorrectorView::setBatchShown(bool shown) {
     const bool changed = shown != isBatchShown();
     m_pages->setCurrentIndex(shown ? 1 : 0);
+    // The tab needs the room of the page it shows, not of the larger one: at a large scale on
+    // a small screen the batch's buttons stayed below the fold for the panes' sake.
+    for (int page = 0; page < m_pages->count(); ++page) {
+        const bool current = page == m_pages->currentIndex();
+        m_pages->widget(page)->setSizePolicy(
+            current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+            current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_pages->updateGeometry();
     if (changed) {
         emit batchShownChanged(shown);
     }

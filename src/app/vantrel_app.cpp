@@ -178,8 +178,10 @@ void AppWindow::fitToArea(const QSize& screenArea) {
     m_content->setCompact(shortScreen);
     // The content goes down to what its layout needs (its option rows wrap) and scrolls below
     // that, rather than overlapping controls. A fixed minimum here would also count the
-    // scroll bar's width twice and scroll sideways for one bar's worth.
-    m_content->setMinimumSize(m_content->layout()->minimumSize());
+    // scroll bar's width twice and scroll sideways for one bar's worth; its layout keeps the
+    // minimum up to date instead, as the page shown changes (the batch's list needs less room
+    // than the panes).
+    m_content->setMinimumSize(QSize(0, 0));
     setMinimumSize(QSize(0, 0));
     const QSize menu(0, menuBar()->sizeHint().height());
     setMinimumSize((wanted + menu).boundedTo(available));

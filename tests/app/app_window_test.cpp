@@ -8,6 +8,7 @@
 #include "app/text_view.h"
 #include "app/vantrel_app.h"
 #include "app_test_support.h"
+#include "workflows/batch_view_model.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -154,6 +155,34 @@ TEST_F(VantrelAppTest, OptionRowsFitTheSmallestWindowWithNothingCut) {
     const QWidget& panes = child<QWidget>(window, "paneSplitter");
     EXPECT_GE(panes.height(),
               8 * QFontMetrics(corrector->inputPane()->editor()->font()).lineSpacing());
+}
+
+// On that small screen the batch's list must leave its buttons in view: the tab once kept the
+// height of the hidden panes, and "Correct N Files" sat below the fold.
+TEST_F(VantrelAppTest, TheBatchsButtonsStayInViewOnTheSmallestWindow) {
+    writeFile(tmp / "E01.srt", kCleanSrt);
+    writeFile(tmp / "E02.srt", kCleanSrt);
+    app.start({});
+    AppWindow* window = app.windows().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Panes taller than the screen, as large type at scale 2 makes them (this test screen's
+    // fonts are smaller): the page of the panes alone would scroll.
+    child<QWidget>(window, "paneSplitter").setMinimumHeight(600);
+    window->fitToArea(QSize(720, 450));
+    window->resize(window->minimumSize());
+    SRTCorrectorView* corrector = window->content()->correctorView();
+    corrector->openBatch({tmp.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return corrector->batch().rows().size() == 2; }, 10000));
+    settle();
+
+    const QWidget* viewport = child<QScrollArea>(window, "contentScroll").viewport();
+    for (const char* name : {"batchStartButton", "batchCancelButton"}) {
+        SCOPED_TRACE(name);
+        const QWidget& button = child<QWidget>(window, name);
+        const QRect area(button.mapTo(viewport, QPoint(0, 0)), button.size());
+        EXPECT_TRUE(viewport->rect().contains(area))
+            << area.y() << "+" << area.height() << " in " << viewport->height();
+    }
 }
 
 TEST_F(VantrelAppTest, NewWindowHasItsOwnState) {

@@ -180,7 +180,27 @@ int main(int argc, char** argv) {
         ok &= saveScreen(*window,
                          out.filePath(QStringLiteral("8-scale-%1-extract.png")
                                           .arg(QString::fromLatin1(qgetenv("QT_SCALE_FACTOR")))));
+        // A finished batch at the same scale: three copies of the example. The output of the
+        // run above is let go without the question.
+        content->setSelectedTab(0);
         window->setUnsavedQuestion([](AppWindow&) { return AppWindow::Unsaved::discard; });
+        QTemporaryDir season;
+        std::vector<std::filesystem::path> episodes;
+        for (int i = 1; i <= 3; ++i) {
+            const QString name = season.filePath(QStringLiteral("Episode %1.srt").arg(i));
+            QFile::copy(examples.filePath(QStringLiteral("malformed_legacy_windows-1252.srt")),
+                        name);
+            episodes.push_back(subrook::toPath(name));
+        }
+        dialogs.front()->queueFilesAnswer(episodes);
+        QTest::mouseClick(&find<QPushButton>(content, "openSrtButton"), Qt::LeftButton);
+        subrook::SRTCorrectorView* corrector = content->correctorView();
+        ok &= QTest::qWaitFor([&] { return corrector->batch().rows().size() == episodes.size(); });
+        QTest::mouseClick(&find<QPushButton>(content, "batchStartButton"), Qt::LeftButton);
+        ok &= QTest::qWaitFor([&] { return corrector->batch().isFinished(); }, 20000);
+        ok &= saveScreen(*window,
+                         out.filePath(QStringLiteral("8-scale-%1-batch.png")
+                                          .arg(QString::fromLatin1(qgetenv("QT_SCALE_FACTOR")))));
         window->close();
         return ok ? 0 : 1;
     }
