@@ -282,15 +282,12 @@ bool CueTableModel::setData(const QModelIndex& index, const QVariant& value, int
 CueTablePane::CueTablePane(SRTViewModel& vm, QWidget* parent)
     : QWidget(parent), m_vm(vm), m_model(new CueTableModel(vm, this)),
       m_table(new QTableView(this)), m_undo(new QUndoStack(this)),
-      m_title(new QLabel(QStringLiteral("Output"), this)), m_cutStrip(new QWidget(this)),
+      m_title(style::paneTitle(QStringLiteral("Output"), this)), m_cutStrip(new QWidget(this)),
       m_cutText(new QLabel(m_cutStrip)),
       m_restore(new QPushButton(QStringLiteral("Restore Full Text"), m_cutStrip)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    m_title->setObjectName(QStringLiteral("paneTitle"));
-    style::setTextStyle(m_title, style::TextStyle::caption);
-    style::setTextColor(m_title, style::secondaryText(palette()));
     layout->addWidget(m_title);
 
     m_table->setObjectName(QStringLiteral("cueTable"));

@@ -15,15 +15,12 @@
 namespace subrook {
 
 PreviewPane::PreviewPane(const QString& title, QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(title, this)), m_frame(new RoundedPanel(this)),
+    : QWidget(parent), m_title(style::paneTitle(title, this)), m_frame(new RoundedPanel(this)),
       m_editor(new TextView(m_frame)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    m_title->setObjectName(QStringLiteral("paneTitle"));
-    style::setTextStyle(m_title, style::TextStyle::caption);
-    style::setTextColor(m_title, style::secondaryText(palette()));
     layout->addWidget(m_title);
 
     m_frame->setObjectName(QStringLiteral("paneFrame"));

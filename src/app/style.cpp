@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QVariant>
 #include <QWidget>
@@ -87,6 +88,14 @@ QColor gray(qreal opacity) {
     QColor color(0x80, 0x80, 0x80);
     color.setAlphaF(static_cast<float>(opacity));
     return color;
+}
+
+QLabel* paneTitle(const QString& text, QWidget* pane) {
+    auto* title = new QLabel(text, pane);
+    title->setObjectName(QStringLiteral("paneTitle"));
+    setTextStyle(title, TextStyle::caption);
+    setTextColor(title, secondaryText(pane->palette()));
+    return title;
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QLabel;
+
 class QAbstractScrollArea;
 class QFrame;
 class QPushButton;
@@ -37,6 +39,8 @@ QColor gray(qreal opacity);
 void setTextColor(QWidget* widget, const QColor& color);
 /// Sets `widget`'s font to `textStyle` of its current font.
 void setTextStyle(QWidget* widget, TextStyle textStyle);
+/// The small grey title above a pane of the corrector tab, named "paneTitle".
+QLabel* paneTitle(const QString& text, QWidget* pane);
 
 /// A thin horizontal or vertical rule.
 QFrame* horizontalDivider(QWidget* parent = nullptr);

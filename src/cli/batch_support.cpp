@@ -1,6 +1,7 @@
 #include "cli/batch_support.h"
 
 #include "cli/cli.h"
+#include "workflows/report_export.h"
 #include "workflows/safe_file_writer.h"
 
 #include <ostream>
@@ -31,17 +32,6 @@ bool reportFailure(const std::string& label, const std::error_code& error, Conso
 }
 
 } // namespace
-
-std::string csvField(std::string_view text) {
-    std::string field = "\"";
-    for (char c : text) {
-        field += c;
-        if (c == '"') {
-            field += '"';
-        }
-    }
-    return field + "\"";
-}
 
 ProgressLine::ProgressLine(Console& console, std::size_t total)
     : m_console(console), m_total(total) {}

@@ -16,10 +16,6 @@ namespace subrook::cli {
 
 struct Console;
 
-/// One CSV field, always quoted, its quotes doubled: a comma, quote or line break in a message
-/// or a file name stays inside its cell whatever the spreadsheet's locale.
-std::string csvField(std::string_view text);
-
 /// The "[37/240] Episode 05.srt" line on a terminal: redrawn in place, gone when cleared.
 /// Does nothing when standard error is not a terminal (a log gets the status lines only).
 class ProgressLine {

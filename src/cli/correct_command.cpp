@@ -10,8 +10,6 @@
 #include "workflows/srt_view_model.h"
 
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <ostream>
 #include <sstream>
 
@@ -234,14 +232,7 @@ FileResult correctInBatch(const CorrectOptions& options, const BatchInput& input
 }
 
 int runBatch(const CorrectOptions& options, const BatchPlan& plan, Console& console) {
-    OutputNames names;
-    for (std::size_t i = 0; i < plan.inputs.size(); ++i) {
-        names.protect(plan.inputs.source(i));
-    }
-    // Output names are claimed as files are taken, in input order; only the files in flight
-    // hold theirs.
-    std::mutex outputsMutex;
-    std::map<std::size_t, std::string> outputs;
+    CorrectedOutputs outputs(plan.inputs);
 
     ProgressLine progress(console, plan.inputs.size());
     StreamedReport report(options.report, console, {{"profile", options.profile.name}});
@@ -254,23 +245,9 @@ int runBatch(const CorrectOptions& options, const BatchPlan& plan, Console& cons
     OrderedRunner<FileResult> runner;
     runner.count = plan.inputs.size();
     runner.jobs = options.jobs > 0 ? options.jobs : defaultJobs();
-    runner.start = [&](std::size_t i) {
-        const BatchInput input = plan.inputs[i];
-        std::string output;
-        if (input.folderError.empty()) {
-            output = names.claim(input.outputFolder, SRTViewModel::proposedOutputName(input.source))
-                         .string();
-        }
-        const std::lock_guard lock(outputsMutex);
-        outputs[i] = std::move(output);
-    };
+    runner.start = [&](std::size_t i) { outputs.claim(i); };
     runner.work = [&](std::size_t i) {
-        std::string output;
-        {
-            const std::lock_guard lock(outputsMutex);
-            output = std::move(outputs[i]);
-            outputs.erase(i);
-        }
+        const std::string output = outputs.take(i).string();
         return correctInBatch(options, plan.inputs[i], output);
     };
     runner.failure = [](std::size_t, const std::string& message) {
@@ -313,9 +290,7 @@ int runBatch(const CorrectOptions& options, const BatchPlan& plan, Console& cons
     if (anyNeededHint) {
         console.err << kLanguageAdvice;
     }
-    console.err << counted(plan.inputs.size(), "file", "files") << " · " << groupedNumber(corrected)
-                << " corrected · " << groupedNumber(failed) << " failed · "
-                << counted(warnings, "warning", "warnings") << '\n'
+    console.err << correctionSummary(plan.inputs.size(), corrected, failed, warnings) << '\n'
                 << std::flush;
     const Json totals = {{"files", plan.inputs.size()},
                          {"corrected", corrected},

@@ -358,4 +358,31 @@ fs::path OutputNames::claim(const fs::path& folder, const std::string& name) {
     return candidate;
 }
 
+CorrectedOutputs::CorrectedOutputs(const BatchInputList& inputs) : m_inputs(inputs) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        m_names.protect(inputs.source(i));
+    }
+}
+
+void CorrectedOutputs::claim(std::size_t i) {
+    const BatchInput input = m_inputs[i];
+    fs::path output;
+    if (input.folderError.empty()) {
+        output = m_names.claim(input.outputFolder, SRTViewModel::proposedOutputName(input.source));
+    }
+    const std::lock_guard lock(m_mutex);
+    m_claimed[i] = std::move(output);
+}
+
+fs::path CorrectedOutputs::take(std::size_t i) {
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_claimed.find(i);
+    if (found == m_claimed.end()) {
+        return {};
+    }
+    fs::path output = std::move(found->second);
+    m_claimed.erase(found);
+    return output;
+}
+
 } // namespace subrook

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,6 +126,25 @@ private:
     // before the first output is claimed.
     std::vector<std::pair<std::uintmax_t, std::uintmax_t>> m_ids;
     bool m_idsSorted = true;
+};
+
+/// The corrected files of a batch of SRT inputs: each input's NAME_corrected.srt in its output
+/// folder, claimed in input order as the runner takes the input (so that "Episode 01_corrected
+/// (2).srt" always belongs to the same input, whatever order the files finish in) and handed to
+/// the thread that corrects it. Every input is protected from the start.
+class CorrectedOutputs {
+public:
+    explicit CorrectedOutputs(const BatchInputList& inputs);
+    /// Claims input `i`'s output; nothing for a folder that could not be read. One at a time.
+    void claim(std::size_t i);
+    /// The output claimed for input `i`, from any thread; empty when there is none.
+    std::filesystem::path take(std::size_t i);
+
+private:
+    const BatchInputList& m_inputs;
+    OutputNames m_names;
+    std::mutex m_mutex;
+    std::map<std::size_t, std::filesystem::path> m_claimed; // only the inputs in flight
 };
 
 } // namespace subrook

@@ -18,4 +18,14 @@ std::string counted(std::uintmax_t value, std::string_view singular, std::string
     return groupedNumber(value) + " " + std::string(value == 1 ? singular : plural);
 }
 
+std::string correctionSummary(std::uintmax_t files, std::uintmax_t corrected, std::uintmax_t failed,
+                              std::uintmax_t warnings, std::uintmax_t cancelled) {
+    std::string text = counted(files, "file", "files") + " · " + groupedNumber(corrected) +
+                       " corrected · " + groupedNumber(failed) + " failed · ";
+    if (cancelled > 0) {
+        text += groupedNumber(cancelled) + " cancelled · ";
+    }
+    return text + counted(warnings, "warning", "warnings");
+}
+
 } // namespace subrook

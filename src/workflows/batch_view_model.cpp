@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
-#include <mutex>
 #include <utility>
 
 namespace subrook {
@@ -128,35 +126,14 @@ void runAll(const std::vector<std::string>& arguments, const std::optional<fs::p
     }
     listed(std::move(rows));
 
-    OutputNames names;
-    for (std::size_t i = 0; i < plan.inputs.size(); ++i) {
-        names.protect(plan.inputs.source(i));
-    }
-    std::mutex outputsMutex;
-    std::map<std::size_t, fs::path> outputs;
+    CorrectedOutputs outputs(plan.inputs);
 
     OrderedRunner<bool> runner;
     runner.count = plan.inputs.size();
     runner.jobs = jobs;
-    // Names are claimed in input order, whatever order the files finish in, so that
-    // "Episode 01_corrected (2).srt" always belongs to the same input.
-    runner.start = [&](std::size_t i) {
-        const BatchInput input = plan.inputs[i];
-        fs::path output;
-        if (input.folderError.empty()) {
-            output =
-                names.claim(input.outputFolder, SRTViewModel::proposedOutputName(input.source));
-        }
-        const std::lock_guard lock(outputsMutex);
-        outputs[i] = std::move(output);
-    };
+    runner.start = [&](std::size_t i) { outputs.claim(i); };
     runner.work = [&](std::size_t i) {
-        fs::path output;
-        {
-            const std::lock_guard lock(outputsMutex);
-            output = std::move(outputs[i]);
-            outputs.erase(i);
-        }
+        const fs::path output = outputs.take(i);
         const BatchInput input = plan.inputs[i];
         if (cancelled) {
             deliver(i, Row{input.source, {}, State::cancelled, {}, 0, {}});
@@ -381,12 +358,7 @@ std::string BatchViewModel::summary() const {
         cancelled += row.state == State::cancelled ? 1 : 0;
         warnings += row.report.size();
     }
-    std::string text = counted(m_rows.size(), "file", "files") + " · " + groupedNumber(corrected) +
-                       " corrected · " + groupedNumber(failed) + " failed · ";
-    if (cancelled > 0) {
-        text += groupedNumber(cancelled) + " cancelled · ";
-    }
-    return text + counted(warnings, "warning", "warnings");
+    return correctionSummary(m_rows.size(), corrected, failed, warnings, cancelled);
 }
 
 std::string BatchViewModel::stateText(State state) {

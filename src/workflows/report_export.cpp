@@ -5,18 +5,6 @@
 namespace subrook {
 namespace {
 
-std::string csvField(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    out += '"';
-    return out;
-}
-
 std::string htmlEscaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -49,6 +37,18 @@ bool contains(std::string_view text, std::string_view part) {
 }
 
 } // namespace
+
+std::string csvField(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    out += '"';
+    return out;
+}
 
 std::string_view findingKind(std::string_view message) {
     if (contains(message, " CPS ")) {
