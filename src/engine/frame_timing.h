@@ -180,14 +180,18 @@ inline double Clock::after(double from, const Span& span) const {
     if (m_mode == Mode::snapped && m_grid.covers(from)) {
         return m_grid.timeOf(m_grid.frameAt(from) + framesOf(span));
     }
-    return from + span.seconds;
+    // Far out (a mistyped hour field) the sum rounds to a step of a second or more and could
+    // land on `from` itself; the next representable time keeps the span.
+    const double time = from + span.seconds;
+    return time - from < span.seconds ? std::nextafter(time, HUGE_VAL) : time;
 }
 
 inline double Clock::before(double to, const Span& span) const {
     if (m_mode == Mode::snapped && m_grid.covers(to)) {
         return m_grid.timeOf(m_grid.frameAt(to) - framesOf(span));
     }
-    return to - span.seconds;
+    const double time = to - span.seconds;
+    return to - time < span.seconds ? std::nextafter(time, -HUGE_VAL) : time;
 }
 
 } // namespace subrook::timing
