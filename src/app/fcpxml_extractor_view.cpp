@@ -202,7 +202,10 @@ QWidget* FCPXMLExtractorView::buildInformation() {
     text->setWordWrap(true);
     style::setTextColor(text, secondary);
     row->addWidget(text, 1, Qt::AlignTop);
-    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its height follows the width through the wrapped text. A fixed policy would make its
+    // minimum the text's height at the label's narrow preferred width, three times the real
+    // one at a large scale, and the page would scroll with room to spare.
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return box;
 }
 

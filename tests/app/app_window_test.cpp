@@ -185,6 +185,24 @@ TEST_F(VantrelAppTest, TheBatchsButtonsStayInViewOnTheSmallestWindow) {
     }
 }
 
+// The extractor's page at the smallest window: the wrapped notice above the drop zone counts
+// with its height at the window's width, so the page fits and scrolls no room away.
+TEST_F(VantrelAppTest, TheExtractorFitsTheSmallestWindowWithoutScrolling) {
+    app.start({toQString(testData("event_two_projects.fcpxml"))});
+    AppWindow* window = app.windows().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->fitToArea(QSize(720, 450));
+    window->resize(window->minimumSize());
+    settle();
+
+    const auto& scroll = child<QScrollArea>(window, "contentScroll");
+    EXPECT_EQ(scroll.verticalScrollBar()->maximum(), 0)
+        << "content " << window->content()->minimumSizeHint().height() << " in "
+        << scroll.viewport()->height();
+    const QLabel& notice = child<QLabel>(window, "extractorInfoText");
+    EXPECT_GE(notice.height(), notice.heightForWidth(notice.width())) << "the notice is cut";
+}
+
 TEST_F(VantrelAppTest, NewWindowHasItsOwnState) {
     app.start({});
     AppWindow* first = app.windows().front();
