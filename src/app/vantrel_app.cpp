@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -78,6 +79,7 @@ AppWindow::AppWindow(VantrelApp& app,
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(m_content);
     setCentralWidget(scroll);
+    m_content->installEventFilter(this);
     m_askUnsaved = [](AppWindow& window) {
         switch (askAboutUnsaved(window)) {
         case QMessageBox::Save:
@@ -182,12 +184,37 @@ void AppWindow::fitToArea(const QSize& screenArea) {
     // minimum up to date instead, as the page shown changes (the batch's list needs less room
     // than the panes).
     m_content->setMinimumSize(QSize(0, 0));
-    setMinimumSize(QSize(0, 0));
-    const QSize menu(0, menuBar()->sizeHint().height());
-    setMinimumSize((wanted + menu).boundedTo(available));
+    m_available = available;
+    updateMinimumSize();
     if (width() > available.width() || height() > available.height()) {
         resize(size().boundedTo(available));
     }
+}
+
+// The window's minimum: the content's designed size, taller when what it shows (the settings
+// with their rate row, the encoding line) needs more at that width, so that the smallest window
+// shows all of it; never more than the screen's room, where the content scrolls instead.
+void AppWindow::updateMinimumSize() {
+    if (!m_available.isValid()) {
+        return;
+    }
+    const QSize wanted = ContentView::kMinimumSize;
+    const int width = std::min(wanted.width(), m_available.width());
+    const int needed = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+                                                      : m_content->minimumSizeHint().height();
+    const QSize content(wanted.width(), std::max(wanted.height(), needed));
+    const QSize minimum =
+        (content + QSize(0, menuBar()->sizeHint().height())).boundedTo(m_available);
+    if (minimum != minimumSize()) {
+        setMinimumSize(minimum);
+    }
+}
+
+bool AppWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+        updateMinimumSize();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 AppWindow::~AppWindow() {

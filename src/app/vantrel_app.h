@@ -64,9 +64,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus(VantrelApp& app);
+    void updateMinimumSize();
     void updateTitle();
     void updateSaveActions();
     void fillRecentMenu();
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<FileDialogs> m_dialogs;
     QtFileDialogs* m_qtDialogs = nullptr; // the same object when the panels are Qt's
     ContentView* m_content;
+    QSize m_available; // the screen's room for the window, frame and menu bar included
     QAction* m_newWindow = nullptr;
     QAction* m_closeWindow = nullptr;
     QAction* m_quit = nullptr;

@@ -185,6 +185,37 @@ TEST_F(VantrelAppTest, TheBatchsButtonsStayInViewOnTheSmallestWindow) {
     }
 }
 
+// On a screen with room, the smallest window shows the whole tab: the settings with their rate
+// row and the encoding line of a legacy file would otherwise need a few lines more than the
+// window's designed minimum, and the content scrolled.
+TEST_F(VantrelAppTest, TheSmallestWindowShowsTheWholeTabWhereTheScreenHasRoom) {
+    // One short Russian line in windows-1251: the encoding line and its picker show.
+    writeFile(tmp / "ru.srt", "1\n00:00:01,000 --> 00:00:03,000\n"
+                              "\xC4\xEE\xE1\xF0\xEE\xE5 \xF3\xF2\xF0\xEE!\n");
+    app.start({toQString(tmp / "ru.srt")});
+    AppWindow* window = app.windows().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->fitToArea(QSize(1920, 1080));
+    // Panes as tall as large type makes them (this test screen's fonts are smaller).
+    child<QWidget>(window, "paneSplitter").setMinimumHeight(400);
+    QTest::mouseClick(&child<QCheckBox>(window, "fpsConversionCheck"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(child<QWidget>(window, "redecodePicker").isVisible());
+    window->resize(window->minimumSize());
+    settle();
+
+    const auto& scroll = child<QScrollArea>(window, "contentScroll");
+    EXPECT_EQ(scroll.verticalScrollBar()->maximum(), 0)
+        << "window " << window->height() << ", content " << window->content()->height();
+    EXPECT_EQ(scroll.horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(window->minimumWidth(), ContentView::kMinimumSize.width());
+    // Folding the settings gives the room back.
+    const int unfolded = window->minimumHeight();
+    window->content()->correctorView()->setSettingsCollapsed(true);
+    settle();
+    EXPECT_LT(window->minimumHeight(), unfolded);
+}
+
 // The extractor's page at the smallest window: the wrapped notice above the drop zone counts
 // with its height at the window's width, so the page fits and scrolls no room away.
 TEST_F(VantrelAppTest, TheExtractorFitsTheSmallestWindowWithoutScrolling) {
