@@ -5,7 +5,7 @@
 #include "app/srt_corrector_view.h"
 #include "app/vantrel_app.h"
 #include "app_test_support.h"
-#include "encoding/encoding_loader.h"
+#include "support/decoder_gate.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,9 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <condition_variable>
 #include <gmock/gmock.h>
-#include <mutex>
 
 namespace subrook::test {
 namespace {
@@ -72,20 +70,9 @@ TEST_P(CancelTest, CancelLandsMidBatchAndTheRestSaysCancelledWithNoOutput) {
 
     // The season's files wait at a gate once they are being read: the cancel lands while two of
     // them are in flight and four are still waiting.
-    std::mutex mutex;
-    std::condition_variable changed;
-    int held = 0;
-    bool open = false;
-    SRTViewModel::Decoder decoder;
-    decoder.automatic = [&](const fs::path& file) {
-        if (file.parent_path() == season) {
-            std::unique_lock lock(mutex);
-            ++held;
-            changed.notify_all();
-            changed.wait(lock, [&] { return open; });
-        }
-        return EncodingLoader::load(file);
-    };
+    DecoderGate gate;
+    const SRTViewModel::Decoder decoder =
+        gate.decoder([&](const fs::path& file) { return file.parent_path() == season; });
     view->batch().setDecoder(decoder);
     view->batch().setJobs(2);
 
@@ -102,8 +89,7 @@ TEST_P(CancelTest, CancelLandsMidBatchAndTheRestSaysCancelledWithNoOutput) {
     click("batchStartButton");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const std::lock_guard lock(mutex);
-            return held == 2 && state(0) == "Corrected" && state(1) == "Corrected" &&
+            return gate.held() == 2 && state(0) == "Corrected" && state(1) == "Corrected" &&
                    state(2) == "Working…" && state(3) == "Working…";
         },
         10000));
@@ -117,18 +103,14 @@ TEST_P(CancelTest, CancelLandsMidBatchAndTheRestSaysCancelledWithNoOutput) {
         table().setFocus();
         QTest::keyClick(&table(), Qt::Key_Escape);
     }
-    {
-        const std::lock_guard lock(mutex);
-        open = true;
-    }
-    changed.notify_all();
+    gate.open();
     ASSERT_TRUE(finished());
 
     for (int row = 2; row < 8; ++row) {
         EXPECT_EQ(state(row), "Cancelled") << "row " << row;
         EXPECT_EQ(cell(row, BatchRowsModel::resultColumn), "Not saved");
     }
-    EXPECT_EQ(held, 2) << "no file may start after the cancel";
+    EXPECT_EQ(gate.held(), 2) << "no file may start after the cancel";
     EXPECT_EQ(listFolder(season),
               (std::vector<std::string>{"E01.srt", "E02.srt", "E03.srt", "E04.srt", "E05.srt",
                                         "E06.srt", "cover.jpg"}));
@@ -317,20 +299,8 @@ TEST(BatchWindowTest, ClosingMidBatchAsksThenStopsItWithoutAHalfDoneFile) {
     }
     // The first file waits at a gate once it is being read: the close lands while it is in
     // flight.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reading = false;
-    bool open = false;
-    SRTViewModel::Decoder decoder;
-    decoder.automatic = [&](const fs::path& file) {
-        {
-            std::unique_lock lock(mutex);
-            reading = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return open; });
-        }
-        return EncodingLoader::load(file);
-    };
+    DecoderGate gate;
+    const SRTViewModel::Decoder decoder = gate.decoder([](const fs::path&) { return true; });
 
     VantrelApp app([](QWidget*) { return std::make_unique<ScriptedFileDialogs>(); });
     app.start({});
@@ -341,12 +311,7 @@ TEST(BatchWindowTest, ClosingMidBatchAsksThenStopsItWithoutAHalfDoneFile) {
     corrector->openBatch({tmp.path()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return corrector->batch().rows().size() == 3; }, 10000));
     QTest::mouseClick(&child<QPushButton>(window, "batchStartButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const std::lock_guard lock(mutex);
-            return reading;
-        },
-        10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held() == 1; }, 10000));
 
     int asked = 0;
     window->setStopBatchQuestion([&](AppWindow&) { return ++asked > 1; });
@@ -354,11 +319,7 @@ TEST(BatchWindowTest, ClosingMidBatchAsksThenStopsItWithoutAHalfDoneFile) {
     EXPECT_TRUE(corrector->batch().isRunning());
     EXPECT_TRUE(window->close());
     EXPECT_EQ(asked, 2);
-    {
-        const std::lock_guard lock(mutex);
-        open = true;
-    }
-    changed.notify_all();
+    gate.open();
     settle(); // the window goes, once its batch has ended
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"E01.srt", "E02.srt", "E03.srt"}));

@@ -1,4 +1,4 @@
-#include "encoding/encoding_loader.h"
+#include "support/decoder_gate.h"
 #include "support/temp_dir.h"
 #include "workflows/batch_view_model.h"
 
@@ -14,6 +14,7 @@ namespace subrook {
 namespace {
 
 namespace fs = std::filesystem;
+using test::DecoderGate;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -204,44 +205,27 @@ TEST(BatchViewModel, CancelStartsNoFurtherFileAndSavesNoneInFlight) {
     }
     // Files from the third on wait at a gate once they are being read, so that the cancel
     // lands while two of them are in flight and four have not been started.
-    std::mutex mutex;
-    std::condition_variable changed;
-    int held = 0;
-    bool open = false;
-    SRTViewModel::Decoder decoder;
-    decoder.automatic = [&](const fs::path& file) {
-        if (file.filename() >= "E03.srt") {
-            std::unique_lock lock(mutex);
-            ++held;
-            changed.notify_all();
-            changed.wait(lock, [&] { return open; });
-        }
-        return EncodingLoader::load(file);
-    };
-
+    DecoderGate gate;
+    const SRTViewModel::Decoder decoder =
+        gate.decoder([](const fs::path& file) { return file.filename() >= "E03.srt"; });
     Batch batch;
     batch.vm.setJobs(2);
     batch.vm.setDecoder(decoder);
     ASSERT_TRUE(batch.openAndWait({dir.path()}));
     ASSERT_TRUE(batch.vm.start({}));
     ASSERT_TRUE(batch.loop.runUntil([&] {
-        const std::lock_guard lock(mutex);
-        return held == 2 && batch.vm.rows()[0].state == State::corrected &&
+        return gate.held() == 2 && batch.vm.rows()[0].state == State::corrected &&
                batch.vm.rows()[1].state == State::corrected;
     }));
     EXPECT_FALSE(batch.vm.start({})) << "a running batch cannot be started again";
     batch.vm.cancel();
-    {
-        const std::lock_guard lock(mutex);
-        open = true;
-    }
-    changed.notify_all();
+    gate.open();
     ASSERT_TRUE(batch.loop.runUntil([&] { return batch.vm.isFinished(); }));
 
     EXPECT_EQ(batch.states(),
               (std::vector<State>{State::corrected, State::corrected, State::cancelled,
                                   State::cancelled, State::cancelled, State::cancelled}));
-    EXPECT_EQ(held, 2) << "no file may start after the cancel";
+    EXPECT_EQ(gate.held(), 2) << "no file may start after the cancel";
     EXPECT_EQ(
         test::listFolder(dir.path()),
         (std::vector<std::string>{"E01.srt", "E01_corrected.srt", "E02.srt", "E02_corrected.srt",
